@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a Release build and starts Plenwick.
+# Server settings come from .env (SUPABASE_URL=, SUPABASE_KEY=); without it the app shows sample data.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/ensure-packages.sh
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: run Plenwick inside a desktop session (or under xvfb-run -a)." >&2
+  exit 1
+fi
+
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLENWICK_TESTS=OFF -DPLENWICK_BENCHMARKS=OFF \
+  -DPLENWICK_ENV_FILE="$PWD/.env" >/dev/null
+cmake --build "$build" --target plenwick
+
+# Register the wrenfold:// sign-in callback with this build.
+apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$apps"
+cat > "$apps/plenwick.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Plenwick
+Exec=$PWD/$build/plenwick %u
+Terminal=false
+Categories=Office;Calendar;
+MimeType=x-scheme-handler/wrenfold;
+DESKTOP
+update-desktop-database "$apps" >/dev/null 2>&1 || true
+xdg-mime default plenwick.desktop x-scheme-handler/wrenfold >/dev/null 2>&1 || true
+
+exec "$build/plenwick" "$@"

@@ -1,0 +1,182 @@
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/MemoryLog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Platform;
+
+class FoundationTest : public QObject {
+    Q_OBJECT
+
+private:
+    static int unixMode(const QString &path)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return int(st.st_mode & 0777);
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void wholeFileCreatesFolderAndReplaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plenwick/deeper/limits.json"));
+        QVERIFY(!writeWholeFile(path, "old"));
+        QCOMPARE(read(path), QByteArray("old"));
+        QVERIFY(!writeWholeFile(path, "new"));
+        QCOMPARE(read(path), QByteArray("new"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("Plenwick/deeper"))).entryList(QDir::Files),
+                 QStringList { QStringLiteral("limits.json") });
+    }
+
+    void wholeFileFailsWhenParentIsAFile()
+    {
+        QTemporaryDir dir;
+        const QString blocker = dir.filePath(QStringLiteral("Plenwick"));
+        QVERIFY(!writeWholeFile(blocker, "i am a file"));
+        const auto error = writeWholeFile(blocker + QStringLiteral("/usage.json"), "{}");
+        QVERIFY(error);
+        QVERIFY(!error->isEmpty());
+        QCOMPARE(read(blocker), QByteArray("i am a file"));
+    }
+
+    void wholeFileKeepsOldContentWhenWriteFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usage.json"));
+        QVERIFY(!writeWholeFile(path, "old"));
+
+        // A file-size limit makes the write fail part way, even for root.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const auto error = writeWholeFile(path, QByteArray(1 << 20, 'x'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(error);
+        QCOMPARE(read(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("usage.json") });
+    }
+
+    void wholeFileOwnerOnlyMode_data()
+    {
+        QTest::addColumn<bool>("existedBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a readable file") << true;
+    }
+    void wholeFileOwnerOnlyMode()
+    {
+        QFETCH(bool, existedBefore);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plenwick/unsent-abc.json"));
+        if (existedBefore) {
+            QVERIFY(!writeWholeFile(path, "old"));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        }
+        QVERIFY(!writeWholeFile(path, "secret", FileMode::OwnerOnly));
+        QCOMPARE(unixMode(path), 0600);
+        QCOMPARE(read(path), QByteArray("secret"));
+    }
+
+    void setAsideNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("limits") << "limits.json" << 0 << "limits.unreadable-1767139200.json";
+        QTest::newRow("collision") << "limits.json" << 1 << "limits.unreadable-1767139200-1.json";
+        QTest::newRow("second collision") << "usage.json" << 2 << "usage.unreadable-1767139200-2.json";
+        QTest::newRow("dotted stem") << "unsent-a.b.json" << 0 << "unsent-a.b.unreadable-1767139200.json";
+        QTest::newRow("no extension") << "session" << 0 << "session.unreadable-1767139200.json";
+    }
+    void setAsideNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, attempt);
+        QFETCH(QString, expected);
+        QCOMPARE(setAsideName(name, 1767139200, attempt), expected);
+    }
+
+    void setAsideNeverOverwrites()
+    {
+        QTemporaryDir dir;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1767139200, Qt::UTC));
+        const QString path = dir.filePath(QStringLiteral("limits.json"));
+
+        QVERIFY(!writeWholeFile(path, "first"));
+        const auto a = setAside(path, clock);
+        QVERIFY2(a.path, qPrintable(a.error.value_or(QString())));
+        QCOMPARE(QFileInfo(*a.path).fileName(), QStringLiteral("limits.unreadable-1767139200.json"));
+        QVERIFY(!QFile::exists(path));
+
+        QVERIFY(!writeWholeFile(path, "second"));
+        const auto b = setAside(path, clock);
+        QVERIFY(b.path);
+        QCOMPARE(QFileInfo(*b.path).fileName(), QStringLiteral("limits.unreadable-1767139200-1.json"));
+        QCOMPARE(read(*a.path), QByteArray("first"));
+        QCOMPARE(read(*b.path), QByteArray("second"));
+
+        const auto missing = setAside(dir.filePath(QStringLiteral("nothing.json")), clock);
+        QVERIFY(!missing.path);
+        QVERIFY(missing.error);
+    }
+
+    void logLinesAreNeverFormats()
+    {
+        MemoryLog log;
+        Log &l = log;
+        l.line(QStringLiteral("Limits could not be saved: %s%n"));
+        QCOMPARE(log.lines, QStringList { QStringLiteral("Limits could not be saved: %s%n") });
+        // The system log must take the same text without reading it as a format (it would crash).
+        Log::system().line(QStringLiteral("plenwick test line %s%n%x"));
+    }
+
+    void settingsFileIsOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config/Plenwick.conf"));
+        {
+            SettingsDefaults defaults(path);
+            QVERIFY(!defaults.string(QStringLiteral("linkVerifier")));
+            defaults.setString(QStringLiteral("linkVerifier"), QStringLiteral("v"));
+            defaults.setBool(QStringLiteral("classicToday"), true);
+            defaults.setData(QStringLiteral("habitTimer-u"), QByteArray("{\"a\":1}"));
+        }
+        QCOMPARE(unixMode(path), 0600);
+        SettingsDefaults again(path);
+        QCOMPARE(again.string(QStringLiteral("linkVerifier")), std::optional<QString>(QStringLiteral("v")));
+        QCOMPARE(again.boolean(QStringLiteral("classicToday")), std::optional<bool>(true));
+        QCOMPARE(again.data(QStringLiteral("habitTimer-u")), std::optional<QByteArray>("{\"a\":1}"));
+        again.remove(QStringLiteral("linkVerifier"));
+        QVERIFY(!again.string(QStringLiteral("linkVerifier")));
+    }
+
+    void appSupportRoot()
+    {
+        AppSupport::setRoot(QStringLiteral("/tmp/x"));
+        QCOMPARE(AppSupport::file(QStringLiteral("Plenwick/usage.json")), QStringLiteral("/tmp/x/Plenwick/usage.json"));
+        AppSupport::setRoot(QString());
+        QVERIFY(AppSupport::file(QStringLiteral("Plenwick/usage.json")).endsWith(QStringLiteral("/Plenwick/usage.json")));
+    }
+};
+
+QTEST_GUILESS_MAIN(FoundationTest)
+#include "tst_foundation.moc"
