@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace Plenwick {
+
+// Minutes as whole hours and minutes: 90 -> "1h 30m", 120 -> "2h", 45 -> "45m".
+// The minutes are rounded to the nearest whole number, halves away from zero.
+QString durationText(double minutes);
+
+} // namespace Plenwick
