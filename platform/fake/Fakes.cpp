@@ -1,5 +1,12 @@
 // The fakes are header-only; this unit gives the library a body.
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeIdle.h"
+#include "platform/fake/FakeScreenSession.h"
+#include "platform/fake/FakeScreens.h"
+#include "platform/fake/FakeServices.h"
+#include "platform/fake/FakeWebAuth.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemoryBundleInfo.h"
 #include "platform/fake/MemoryDefaults.h"
+#include "platform/fake/MemoryKeychain.h"
 #include "platform/fake/MemoryLog.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+
+// One installed application's desktop entry.
+struct DesktopEntry {
+    QString id; // the file id without ".desktop", e.g. "org.gnome.Calculator"
+    QString name; // the localized Name
+    QString icon; // Icon: a theme name or an absolute path; may be empty
+    QString startupWMClass; // StartupWMClass; may be empty
+
+    friend bool operator==(const DesktopEntry &, const DesktopEntry &) = default;
+};
+
+// The installed applications' desktop entries. Reading them never runs anything.
+class DesktopEntries {
+public:
+    virtual ~DesktopEntries() = default;
+    // Every shown application, sorted by id.
+    virtual QList<DesktopEntry> entries() = 0;
+    virtual std::optional<DesktopEntry> find(const QString &id) = 0;
+    // The entry whose StartupWMClass equals wmClass, else one whose id does
+    // (both compared case-insensitively).
+    virtual std::optional<DesktopEntry> findByWindowClass(const QString &wmClass) = 0;
+};
+
+} // namespace Platform

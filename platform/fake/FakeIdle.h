@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/InputIdle.h"
+#include "platform/Power.h"
+
+namespace Platform {
+
+class FakeIdle final : public InputIdle {
+public:
+    double secondsSinceLastInput() override { return seconds; }
+    double seconds = 0;
+};
+
+// Display sleep as the test sets it; activities are counted while held.
+class FakePower final : public Power {
+public:
+    bool displaySleepPrevented() override
+    {
+        ++queries;
+        return displayKeptAwake;
+    }
+    std::unique_ptr<ActivityToken> beginActivity(const QString &reason) override
+    {
+        lastReason = reason;
+        ++begun;
+        return std::make_unique<Token>(this);
+    }
+
+    bool displayKeptAwake = false;
+    int queries = 0;
+    int begun = 0;
+    int active = 0;
+    QString lastReason;
+
+private:
+    struct Token final : ActivityToken {
+        explicit Token(FakePower *p) : power(p) { ++power->active; }
+        ~Token() override { --power->active; }
+        FakePower *power;
+    };
+};
+
+} // namespace Platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QStringList>
+
+namespace Platform {
+
+// The frontmost application is whatever the test sets; quit requests are recorded.
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<RunningApplication> frontmostApplication() override { return front; }
+    bool requestQuit(const QString &bundleIdentifier) override
+    {
+        quitRequests.append(bundleIdentifier);
+        return front && front->bundleIdentifier == bundleIdentifier;
+    }
+    void setFront(std::optional<QString> id, std::optional<QString> name = std::nullopt)
+    {
+        front = RunningApplication{std::move(id), std::move(name)};
+    }
+
+    std::optional<RunningApplication> front;
+    QStringList quitRequests;
+};
+
+} // namespace Platform
