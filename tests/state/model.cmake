@@ -1,0 +1,1 @@
+plenwick_add_test(tst_sampledata SOURCES tst_sampledata.cpp LIBS plenwick_app_state)
