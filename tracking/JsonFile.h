@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tracking/Instant.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+class Clock;
+class Log;
+} // namespace Platform
+
+// Reading and writing the tracking files: strict decoding of their JSON values and the one load
+// rule both files share.
+namespace Tracking::JsonFile {
+
+// The file's bytes; absent when there is nothing to decode. A missing file is silently absent;
+// one that exists but cannot be read is set aside first.
+std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock, Platform::Log &log);
+// Moves an undecodable file aside so that the next save cannot overwrite it.
+void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &log);
+
+// Decoders of required values: false on a missing key, null or a wrong type.
+bool readString(const QJsonValue &v, QString &out);
+bool readBool(const QJsonValue &v, bool &out);
+// A number that is a whole value inside the 64-bit range.
+bool readInteger(const QJsonValue &v, qint64 &out);
+bool readInstant(const QJsonValue &v, Instant &out);
+// An optional instant: missing or null gives absent; a wrong type fails.
+bool readOptionalInstant(const QJsonValue &v, std::optional<Instant> &out);
+inline bool isAbsent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+
+} // namespace Tracking::JsonFile

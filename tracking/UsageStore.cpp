@@ -1,0 +1,223 @@
+#include "tracking/UsageStore.h"
+
+#include "tracking/JsonFile.h"
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace Tracking {
+
+using namespace JsonFile;
+
+namespace {
+constexpr qint64 hourSeconds = 3600;
+constexpr double spanKeptFor = 172800; // 48 hours
+
+void appendDigits(char16_t *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+QString formatDayKey(const LocalTime &local)
+{
+    // Years are 1 to 9999 (see localTime), so four digits always suffice.
+    char16_t text[10];
+    appendDigits(text, local.year, 4);
+    text[4] = u'-';
+    appendDigits(text + 5, local.month, 2);
+    text[7] = u'-';
+    appendDigits(text + 8, local.day, 2);
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+} // namespace
+
+bool isIdle(double seconds, bool mediaPlaying)
+{
+    return seconds >= (mediaPlaying ? mediaIdleAfter : idleAfter);
+}
+
+QString UsageStore::dayKey(Instant t, const QTimeZone &calendar)
+{
+    return formatDayKey(localTime(t, calendar));
+}
+
+void UsageStore::add(Instant at, const QString &app, const QString &name, qint64 seconds,
+                     const QTimeZone &calendar)
+{
+    if (seconds <= 0)
+        return;
+    const LocalTime local = localTime(at, calendar);
+    const QString key = formatDayKey(local);
+    const int h = local.hour;
+
+    // Look before writing: a full bucket leaves the store (and its sharing with copies) untouched.
+    qint64 held = 0;
+    const auto day = std::as_const(days).constFind(key);
+    if (day != days.cend()) {
+        const auto list = day->constFind(app);
+        if (list != day->cend() && h < list->size())
+            held = list->at(h);
+    }
+    qint64 add = hourSeconds;
+    if (__builtin_sub_overflow(hourSeconds, held, &add))
+        add = std::numeric_limits<qint64>::max();
+    add = std::min(seconds, add);
+    if (add <= 0)
+        return;
+
+    HourList &hours = days[key][app];
+    // Hand-edited or damaged files may hold short lists; they are filled up to the 24 hours.
+    if (hours.size() < 24)
+        hours.resize(24, 0);
+    hours[h] += add; // held + add <= 3600, so this cannot overflow
+
+    if (!spans)
+        spans.emplace();
+    QList<Span> &list = *spans;
+    if (!list.isEmpty() && list.constLast().app == app && at - list.constLast().end <= longestGap)
+        list.last().end = at;
+    else
+        list.append(Span{app, at - double(add), at});
+    list.removeIf([at](const Span &span) { return at - span.end > spanKeptFor; });
+
+    for (AppRecord &record : apps) {
+        if (record.id == app) {
+            if (record.name != name)
+                record.name = name;
+            return;
+        }
+    }
+    apps.append(AppRecord{app, name});
+}
+
+std::optional<QByteArray> UsageStore::toJson() const
+{
+    QJsonArray appList;
+    for (const AppRecord &record : apps)
+        appList.append(QJsonObject{{QStringLiteral("id"), record.id}, {QStringLiteral("name"), record.name}});
+    QJsonObject dayMap;
+    for (auto day = days.cbegin(); day != days.cend(); ++day) {
+        QJsonObject appMap;
+        for (auto list = day->cbegin(); list != day->cend(); ++list) {
+            QJsonArray hours;
+            for (const qint64 seconds : *list)
+                hours.append(seconds);
+            appMap.insert(list.key(), hours);
+        }
+        dayMap.insert(day.key(), appMap);
+    }
+    QJsonObject o{{QStringLiteral("apps"), appList}, {QStringLiteral("days"), dayMap}};
+    if (spans) {
+        QJsonArray spanList;
+        for (const Span &span : *spans) {
+            // JSON has no form for an infinite or undefined instant; refuse rather than write null.
+            if (!std::isfinite(span.start.sinceReference) || !std::isfinite(span.end.sinceReference))
+                return std::nullopt;
+            spanList.append(QJsonObject{{QStringLiteral("app"), span.app},
+                                        {QStringLiteral("start"), span.start.sinceReference},
+                                        {QStringLiteral("end"), span.end.sinceReference}});
+        }
+        o.insert(QStringLiteral("spans"), spanList);
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<UsageStore> UsageStore::fromJson(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject o = document.object();
+    UsageStore store;
+
+    const QJsonValue appList = o.value(QLatin1String("apps"));
+    if (!appList.isArray())
+        return std::nullopt;
+    for (const QJsonValue &v : appList.toArray()) {
+        const QJsonObject record = v.toObject();
+        AppRecord app;
+        if (!v.isObject() || !readString(record.value(QLatin1String("id")), app.id)
+            || !readString(record.value(QLatin1String("name")), app.name))
+            return std::nullopt;
+        store.apps.append(std::move(app));
+    }
+
+    const QJsonValue dayMap = o.value(QLatin1String("days"));
+    if (!dayMap.isObject())
+        return std::nullopt;
+    const QJsonObject dayObject = dayMap.toObject();
+    for (auto day = dayObject.constBegin(); day != dayObject.constEnd(); ++day) {
+        if (!day.value().isObject())
+            return std::nullopt;
+        const QJsonObject appObject = day.value().toObject();
+        DayApps &apps = store.days[day.key()];
+        for (auto list = appObject.constBegin(); list != appObject.constEnd(); ++list) {
+            if (!list.value().isArray())
+                return std::nullopt;
+            const QJsonArray entries = list.value().toArray();
+            HourList hours;
+            hours.reserve(entries.size());
+            for (const QJsonValue &entry : entries) {
+                qint64 seconds;
+                if (!readInteger(entry, seconds))
+                    return std::nullopt;
+                hours.append(seconds);
+            }
+            apps.insert(list.key(), std::move(hours));
+        }
+    }
+
+    const QJsonValue spanList = o.value(QLatin1String("spans"));
+    if (!isAbsent(spanList)) {
+        if (!spanList.isArray())
+            return std::nullopt;
+        QList<Span> spans;
+        for (const QJsonValue &v : spanList.toArray()) {
+            const QJsonObject s = v.toObject();
+            Span span;
+            if (!v.isObject() || !readString(s.value(QLatin1String("app")), span.app)
+                || !readInstant(s.value(QLatin1String("start")), span.start)
+                || !readInstant(s.value(QLatin1String("end")), span.end))
+                return std::nullopt;
+            spans.append(std::move(span));
+        }
+        store.spans = std::move(spans);
+    }
+    return store;
+}
+
+UsageStore UsageStore::load(const QString &path, const Platform::Clock &clock, Platform::Log &log)
+{
+    const std::optional<QByteArray> bytes = read(path, clock, log);
+    if (!bytes)
+        return UsageStore();
+    if (std::optional<UsageStore> decoded = fromJson(*bytes))
+        return std::move(*decoded);
+    setAside(path, clock, log);
+    return UsageStore();
+}
+
+UsageStore UsageStore::load(const QString &path)
+{
+    return load(path, Platform::Clock::system(), Platform::Log::system());
+}
+
+std::optional<QString> UsageStore::save(const QString &path) const
+{
+    const std::optional<QByteArray> bytes = toJson();
+    if (!bytes)
+        return QStringLiteral("The screen-time record holds a time that cannot be written.");
+    return Platform::writeWholeFile(path, *bytes);
+}
+
+} // namespace Tracking
