@@ -1,0 +1,78 @@
+#pragma once
+
+#include "sync/Result.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <variant>
+
+namespace Sync {
+
+// One field's value: a JSON value with the cases bool, number, string, list,
+// object and null. Numbers are doubles; there is no integer case.
+class Value {
+public:
+    enum class Kind { Bool, Number, String, List, Object, Null };
+    using List = QList<Value>;
+    using Object = QMap<QString, Value>;
+
+    Value(); // null
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(double n);
+    Value(int n);
+    Value(qint64 n);
+    Value(const QString &s);
+    Value(const char *s); // UTF-8
+    Value(List list);
+    Value(Object object);
+
+    static Value null() { return Value(); }
+
+    Kind kind() const { return Kind(m_v.index()); }
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isBool() const { return kind() == Kind::Bool; }
+    bool isNumber() const { return kind() == Kind::Number; }
+    bool isString() const { return kind() == Kind::String; }
+    bool isList() const { return kind() == Kind::List; }
+    bool isObject() const { return kind() == Kind::Object; }
+
+    // Payload accessors; a wrong case gives the type's empty value (false, 0, "", empty).
+    bool toBool() const;
+    double toNumber() const;
+    QString toString() const;
+    const List &toList() const;
+    const Object &toObject() const;
+
+    // Same case and equal payloads: 0 equals -0, NaN equals nothing,
+    // lists in order, objects as maps.
+    bool operator==(const Value &other) const;
+    bool operator!=(const Value &other) const { return !(*this == other); }
+
+    // JSON form. A non-finite number has none: encoding fails instead of writing null.
+    Result<QJsonValue> toJson() const;
+    // An undefined QJsonValue fails; every other JSON value reads.
+    static Result<Value> fromJson(const QJsonValue &json);
+
+    // Compact JSON text of one value, and reading one back (any JSON value at the top level).
+    Result<QByteArray> toJsonText() const;
+    static Result<Value> fromJsonText(const QByteArray &text);
+
+private:
+    // Index order matches Kind.
+    std::variant<bool, double, QString, std::shared_ptr<const List>, std::shared_ptr<const Object>, std::monostate> m_v;
+};
+
+// A row's content: field name to value. Also the form of an edit's patch.
+using Data = QMap<QString, Value>;
+
+// JSON object of values, and back. One bad member fails the whole map.
+Result<QJsonObject> dataToJson(const Data &data);
+Result<Data> dataFromJson(const QJsonValue &json);
+
+} // namespace Sync
