@@ -1,0 +1,142 @@
+#include "app/state/Tracker.h"
+
+#include "app/state/Limits.h"
+#include "app/state/SystemServices.h"
+#include "platform/Files.h"
+
+#include <cmath>
+
+namespace Plenwick {
+
+Tracker &Tracker::shared()
+{
+    static Tracker *instance = new Tracker(systemServices());
+    return *instance;
+}
+
+Tracker::Tracker(const Platform::Services &services, Options options, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_file(options.file.isEmpty() ? Platform::AppSupport::file(QStringLiteral("Plenwick/usage.json"))
+                                    : options.file)
+    , m_calendar(options.calendar.isValid() ? options.calendar : QTimeZone::systemTimeZone())
+    , m_check(std::move(options.check))
+    , m_last(Tracking::Instant::fromDateTime(services.clock.now()))
+    , m_lastUptime(services.clock.uptime())
+{
+    m_store = Tracking::UsageStore::load(m_file, m_services.clock, m_services.log);
+    m_snapshot = m_store;
+}
+
+Tracker::~Tracker() = default;
+
+bool Tracker::isUncounted(const QString &id)
+{
+    return id == QLatin1String("com.apple.loginwindow") || id == QLatin1String("com.apple.ScreenSaver.Engine");
+}
+
+void Tracker::setSnapshot(const Tracking::UsageStore &snapshot)
+{
+    if (snapshot == m_snapshot)
+        return;
+    m_snapshot = snapshot;
+    emit snapshotChanged();
+}
+
+void Tracker::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    emit pausedChanged(paused);
+}
+
+void Tracker::start()
+{
+    if (m_timer)
+        return;
+    m_locked = m_services.session.isScreenLocked();
+    connect(&m_services.session, &Platform::ScreenSession::screenLocked, this, &Tracker::screenLocked);
+    connect(&m_services.session, &Platform::ScreenSession::screenUnlocked, this, &Tracker::screenUnlocked);
+    // Waking needs no handler: the first tick after it finds a long interval and counts nothing.
+    connect(&m_services.session, &Platform::ScreenSession::willSleep, this, &Tracker::save);
+    m_activity = m_services.power.beginActivity(QStringLiteral("Counting screen time"));
+    m_last = Tracking::Instant::fromDateTime(m_services.clock.now());
+    m_lastUptime = m_services.clock.uptime();
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(1000);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer.get(), &QTimer::timeout, this, &Tracker::tick);
+    m_timer->start();
+}
+
+void Tracker::screenLocked()
+{
+    m_locked = true;
+    save();
+}
+
+void Tracker::screenUnlocked()
+{
+    m_locked = false;
+}
+
+bool Tracker::displaySleepPrevented()
+{
+    return m_services.power.displaySleepPrevented();
+}
+
+void Tracker::runCheck(Tracking::Instant now)
+{
+    if (m_check)
+        m_check(now, *this);
+    else
+        Limits::shared().check(now, *this);
+}
+
+void Tracker::tick()
+{
+    const Tracking::Instant now = Tracking::Instant::fromDateTime(m_services.clock.now());
+    const double uptime = m_services.clock.uptime();
+    const double elapsed = uptime - m_lastUptime;
+    ++m_ticks;
+
+    if (elapsed >= shortestTick) {
+        m_last = now;
+        m_lastUptime = uptime;
+        if (!m_locked)
+            runCheck(now);
+        if (elapsed <= longestTick && !m_paused && !m_locked) {
+            const std::optional<Platform::RunningApplication> front = m_services.workspace.frontmostApplication();
+            if (front) {
+                const QString name = front->localizedName.value_or(QString());
+                const QString id = front->bundleIdentifier && !front->bundleIdentifier->isEmpty()
+                    ? *front->bundleIdentifier
+                    : name;
+                if (!id.isEmpty() && !isUncounted(id)) {
+                    const double idle = m_services.idle.secondsSinceLastInput();
+                    // The power assertions are asked only once the user may be away.
+                    const bool away = idle >= Tracking::idleAfter && Tracking::isIdle(idle, displaySleepPrevented());
+                    if (!away) {
+                        const qint64 seconds = std::max<qint64>(1, std::llround(elapsed));
+                        m_store.add(now, id, name.isEmpty() ? id : name, seconds, m_calendar);
+                    }
+                }
+            }
+        }
+    }
+
+    if (m_ticks % saveEvery == 0)
+        save();
+    else if (m_ticks % snapshotEvery == 0)
+        setSnapshot(m_store);
+}
+
+void Tracker::save()
+{
+    setSnapshot(m_store);
+    if (const std::optional<QString> error = m_store.save(m_file))
+        m_services.log.line(QStringLiteral("Screen time could not be saved: ") + *error);
+}
+
+} // namespace Plenwick

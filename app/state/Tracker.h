@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/Services.h"
+#include "tracking/UsageStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace Plenwick {
+
+class Tracker;
+
+// The limits check run by each tick, before the tick counts.
+using TrackerCheck = std::function<void(Tracking::Instant now, Tracker &tracker)>;
+
+struct TrackerOptions {
+    QString file;       // empty: "Plenwick/usage.json" in the application-support folder
+    QTimeZone calendar; // invalid: the system's time zone
+    TrackerCheck check; // empty: the process-wide limits engine
+};
+
+// Counts how long each application is in front: once a second it runs the limits check and adds
+// the seconds since the previous tick to the live usage store. Views read `snapshot`, a copy
+// published every 10th tick and by every save; the store is saved every 60th tick, on lock,
+// before sleep and when the application ends. Main thread only.
+class Tracker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+public:
+    using Check = TrackerCheck;
+    using Options = TrackerOptions;
+
+    // Shortest interval that counts as a tick with effect, and longest that is still counted.
+    static constexpr double shortestTick = 0.5;
+    static constexpr double longestTick = Tracking::longestGap;
+    static constexpr int snapshotEvery = 10;
+    static constexpr int saveEvery = 60;
+
+    // The process-wide tracker, made on first use from the system's services.
+    static Tracker &shared();
+
+    explicit Tracker(const Platform::Services &services, Options options = {}, QObject *parent = nullptr);
+    ~Tracker() override;
+
+    // Begins counting; only the first call has an effect.
+    void start();
+    // Publishes the store and writes it to the usage file; a failure goes to the system log only.
+    void save();
+
+    const Tracking::UsageStore &snapshot() const { return m_snapshot; }
+    void setSnapshot(const Tracking::UsageStore &snapshot);
+    bool paused() const { return m_paused; }
+    void setPaused(bool paused);
+    // The live record; the limits check reads today's seconds from it.
+    const Tracking::UsageStore &store() const { return m_store; }
+
+    QString file() const { return m_file; }
+    QTimeZone calendar() const { return m_calendar; }
+    bool isRunning() const { return m_timer != nullptr; }
+    bool locked() const { return m_locked; }
+    qint64 ticks() const { return m_ticks; }
+
+    // The timer's body; public so tests can drive it with a fake clock.
+    void tick();
+    void screenLocked();
+    void screenUnlocked();
+    bool displaySleepPrevented();
+
+    // Frontmost ids that are never counted: the login and lock screen, the screen saver.
+    static bool isUncounted(const QString &id);
+
+signals:
+    void snapshotChanged();
+    void pausedChanged(bool paused);
+
+private:
+    void runCheck(Tracking::Instant now);
+
+    Platform::Services m_services;
+    QString m_file;
+    QTimeZone m_calendar;
+    Check m_check;
+
+    Tracking::UsageStore m_snapshot;
+    bool m_paused = false;
+    Tracking::UsageStore m_store;
+    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<Platform::ActivityToken> m_activity;
+    Tracking::Instant m_last;
+    // The same moment on the clock that counts suspend: intervals are measured there, so a wall
+    // clock set back neither stops counting nor runs the check for that long.
+    double m_lastUptime = 0;
+    bool m_locked = false;
+    qint64 m_ticks = 0;
+};
+
+} // namespace Plenwick

@@ -1,0 +1,1 @@
+plenwick_add_test(tst_tracker SOURCES tst_tracker.cpp LIBS plenwick_app_state plenwick_platform_fakes)
