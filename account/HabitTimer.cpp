@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Account {
@@ -23,7 +24,7 @@ qint64 wholeMinutes(const QDateTime &from, const QDateTime &to)
 
 qint64 HabitTimer::minutes(const QDateTime &at) const
 {
-    return qMax<qint64>(0, wholeMinutes(started, at));
+    return std::max<qint64>(0, wholeMinutes(started, at));
 }
 
 bool HabitTimer::needsAsking(const QDateTime &at, const QString &today) const

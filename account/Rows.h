@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/Rows.h"
+
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
@@ -115,6 +117,12 @@ struct AccountData {
     QList<ProjectItemRow> items;
     std::optional<QString> sleep;
     std::optional<QString> wake;
+
+    // Fills tasks, occurrences and habitValues from the sync engine's local rows of tasks,
+    // task_occurrences and habit_logs; the rest stays. Deleted rows, and task rows that do not
+    // decode as a task, are left out. Defined with the edits (Edits.cpp).
+    void take(const QList<Sync::LocalRow> &tasks, const QList<Sync::LocalRow> &occurrences,
+              const QList<Sync::LocalRow> &logs);
 };
 
 } // namespace Account
