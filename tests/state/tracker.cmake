@@ -1,1 +1,2 @@
 plenwick_add_test(tst_tracker SOURCES tst_tracker.cpp LIBS plenwick_app_state plenwick_platform_fakes)
+plenwick_add_test(tst_limits SOURCES tst_limits.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)
