@@ -13,6 +13,7 @@ struct DesktopEntry {
     QString name; // the localized Name
     QString icon; // Icon: a theme name or an absolute path; may be empty
     QString startupWMClass; // StartupWMClass; may be empty
+    bool noDisplay = false; // NoDisplay=true: an application, but not for menus and lists
 
     friend bool operator==(const DesktopEntry &, const DesktopEntry &) = default;
 };
@@ -21,7 +22,7 @@ struct DesktopEntry {
 class DesktopEntries {
 public:
     virtual ~DesktopEntries() = default;
-    // Every shown application, sorted by id.
+    // Every application entry (hidden ones, Hidden=true, left out), sorted by id.
     virtual QList<DesktopEntry> entries() = 0;
     virtual std::optional<DesktopEntry> find(const QString &id) = 0;
     // The entry whose StartupWMClass equals wmClass, else one whose id does

@@ -25,6 +25,8 @@ public:
 
 Q_SIGNALS:
     void urlReceived(const QUrl &url);
+    // The application was started again without a URL: bring its window to the front.
+    void activationRequested();
 };
 
 } // namespace Platform

@@ -1,0 +1,304 @@
+#include "platform/linux/X11Desktop.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace Platform {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+enum Atom {
+    NetActiveWindow,
+    NetClientList,
+    NetWmPid,
+    NetWmWindowType,
+    NetWmWindowTypeDesktop,
+    NetWmWindowTypeDock,
+    NetCloseWindow,
+    GtkApplicationId,
+    WmProtocols,
+    WmDeleteWindow,
+    Utf8String,
+    AtomCount
+};
+
+constexpr const char *atomNames[AtomCount] = {
+    "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_DOCK", "_NET_CLOSE_WINDOW", "_GTK_APPLICATION_ID", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+    "UTF8_STRING",
+};
+
+// Longest property value read, in 32-bit units: far beyond any real id, class or window list.
+constexpr uint32_t longestProperty = 16384;
+
+} // namespace
+
+struct X11Desktop::Impl {
+    DesktopEntries &entries;
+    QString procRoot;
+    xcb_connection_t *conn = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_atom_t atoms[AtomCount] = {};
+    bool hasScreenSaver = false;
+    // The last active window and what it was found to be: the same window a second later needs no lookups.
+    xcb_window_t lastWindow = XCB_NONE;
+    std::optional<RunningApplication> lastApp;
+
+    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(std::move(proc))
+    {
+        int screenNumber = 0;
+        conn = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(conn)) {
+            xcb_disconnect(conn);
+            conn = nullptr;
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        if (!it.rem) {
+            xcb_disconnect(conn);
+            conn = nullptr;
+            return;
+        }
+        root = it.data->root;
+
+        xcb_intern_atom_cookie_t cookies[AtomCount];
+        for (int i = 0; i < AtomCount; ++i)
+            cookies[i] = xcb_intern_atom(conn, 0, uint16_t(strlen(atomNames[i])), atomNames[i]);
+        for (int i = 0; i < AtomCount; ++i) {
+            Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn, cookies[i], nullptr));
+            atoms[i] = r ? r->atom : XCB_NONE;
+        }
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(conn, &xcb_screensaver_id);
+        hasScreenSaver = ext && ext->present;
+    }
+
+    ~Impl()
+    {
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    Reply<xcb_get_property_reply_t> property(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
+    {
+        if (!conn || prop == XCB_NONE)
+            return nullptr;
+        const auto cookie = xcb_get_property(conn, 0, w, prop, type, 0, longestProperty);
+        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn, cookie, nullptr));
+        if (!r || r->type == XCB_NONE)
+            return nullptr;
+        return r;
+    }
+
+    QList<uint32_t> cardinals(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
+    {
+        QList<uint32_t> out;
+        auto r = property(w, prop, type);
+        if (!r || r->format != 32)
+            return out;
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r.get()));
+        const int n = xcb_get_property_value_length(r.get()) / 4;
+        for (int i = 0; i < n; ++i)
+            out.append(v[i]);
+        return out;
+    }
+
+    QByteArray bytes(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
+    {
+        auto r = property(w, prop, type);
+        if (!r || r->format != 8)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
+                          xcb_get_property_value_length(r.get()));
+    }
+
+    bool isApplicationWindow(xcb_window_t w)
+    {
+        const QList<uint32_t> types = cardinals(w, atoms[NetWmWindowType], XCB_ATOM_ATOM);
+        return !types.contains(atoms[NetWmWindowTypeDesktop]) && !types.contains(atoms[NetWmWindowTypeDock]);
+    }
+
+    std::optional<RunningApplication> identify(xcb_window_t w)
+    {
+        RunningApplication app;
+        QString wmInstance;
+        QString wmClass;
+        const QByteArray cls = bytes(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (!cls.isEmpty()) {
+            const QList<QByteArray> parts = cls.split('\0');
+            wmInstance = QString::fromLocal8Bit(parts.value(0));
+            wmClass = QString::fromLocal8Bit(parts.value(1));
+        }
+
+        // 1. The id a GTK or GApplication program states for itself.
+        const QString gtkId = QString::fromUtf8(bytes(w, atoms[GtkApplicationId], atoms[Utf8String])).trimmed();
+        if (!gtkId.isEmpty())
+            app.bundleIdentifier = gtkId;
+        // 2. A sandboxed program's id, from its process's control group.
+        if (!app.bundleIdentifier) {
+            const QList<uint32_t> pid = cardinals(w, atoms[NetWmPid], XCB_ATOM_CARDINAL);
+            if (!pid.isEmpty() && pid.first() > 0) {
+                QFile f(QStringLiteral("%1/%2/cgroup").arg(procRoot).arg(pid.first()));
+                if (f.open(QIODevice::ReadOnly))
+                    app.bundleIdentifier = sandboxAppId(f.read(64 * 1024));
+            }
+        }
+        std::optional<DesktopEntry> entry;
+        if (app.bundleIdentifier)
+            entry = entries.find(*app.bundleIdentifier);
+        // 3. The window class, matched against the desktop entries.
+        if (!app.bundleIdentifier) {
+            entry = entries.findByWindowClass(wmClass);
+            if (!entry)
+                entry = entries.findByWindowClass(wmInstance);
+            if (entry)
+                app.bundleIdentifier = entry->id;
+        }
+        if (entry)
+            app.localizedName = entry->name;
+        else if (!wmClass.isEmpty())
+            app.localizedName = wmClass;
+        else if (!wmInstance.isEmpty())
+            app.localizedName = wmInstance;
+        if (!app.bundleIdentifier && !app.localizedName)
+            return std::nullopt;
+        return app;
+    }
+
+    QList<xcb_window_t> topLevelWindows()
+    {
+        QList<xcb_window_t> out;
+        // A window manager lists the windows it manages; without one, the root's mapped children are the top levels.
+        for (uint32_t w : cardinals(root, atoms[NetClientList], XCB_ATOM_WINDOW))
+            out.append(w);
+        if (!out.isEmpty() || !conn)
+            return out;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr));
+        if (!tree)
+            return out;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int n = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < n; ++i) {
+            Reply<xcb_get_window_attributes_reply_t> attrs(
+                xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, children[i]), nullptr));
+            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && !attrs->override_redirect)
+                out.append(children[i]);
+        }
+        return out;
+    }
+
+    void askToClose(xcb_window_t w)
+    {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        const QList<uint32_t> protocols = cardinals(w, atoms[WmProtocols], XCB_ATOM_ATOM);
+        if (atoms[WmDeleteWindow] != XCB_NONE && protocols.contains(atoms[WmDeleteWindow])) {
+            ev.window = w;
+            ev.type = atoms[WmProtocols];
+            ev.data.data32[0] = atoms[WmDeleteWindow];
+            ev.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(conn, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+        } else {
+            // The window manager closes it in its own way; source 2 says a desktop tool asks.
+            ev.window = w;
+            ev.type = atoms[NetCloseWindow];
+            ev.data.data32[0] = XCB_CURRENT_TIME;
+            ev.data.data32[1] = 2;
+            xcb_send_event(conn, 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&ev));
+        }
+    }
+};
+
+X11Desktop::X11Desktop(DesktopEntries &entries, QString procRoot)
+    : d(std::make_unique<Impl>(entries, std::move(procRoot)))
+{
+}
+
+X11Desktop::~X11Desktop() = default;
+
+bool X11Desktop::isConnected() const
+{
+    return d->conn != nullptr;
+}
+
+std::optional<RunningApplication> X11Desktop::frontmostApplication()
+{
+    if (!d->conn)
+        return std::nullopt;
+    const QList<uint32_t> active = d->cardinals(d->root, d->atoms[NetActiveWindow], XCB_ATOM_WINDOW);
+    const xcb_window_t w = active.isEmpty() ? XCB_NONE : active.first();
+    if (w == XCB_NONE) {
+        d->lastWindow = XCB_NONE;
+        return std::nullopt;
+    }
+    if (w == d->lastWindow)
+        return d->lastApp;
+    std::optional<RunningApplication> app;
+    if (d->isApplicationWindow(w))
+        app = d->identify(w);
+    d->lastWindow = w;
+    d->lastApp = app;
+    return app;
+}
+
+bool X11Desktop::requestQuit(const QString &bundleIdentifier)
+{
+    if (!d->conn || bundleIdentifier.isEmpty())
+        return false;
+    bool asked = false;
+    for (xcb_window_t w : d->topLevelWindows()) {
+        if (!d->isApplicationWindow(w))
+            continue;
+        const auto app = d->identify(w);
+        if (app && app->bundleIdentifier == bundleIdentifier) {
+            d->askToClose(w);
+            asked = true;
+        }
+    }
+    xcb_flush(d->conn);
+    return asked;
+}
+
+double X11Desktop::secondsSinceLastInput()
+{
+    if (!d->conn || !d->hasScreenSaver)
+        return 0;
+    Reply<xcb_screensaver_query_info_reply_t> info(
+        xcb_screensaver_query_info_reply(d->conn, xcb_screensaver_query_info(d->conn, d->root), nullptr));
+    if (!info)
+        return 0;
+    return info->ms_since_user_input / 1000.0;
+}
+
+std::optional<QString> X11Desktop::sandboxAppId(const QByteArray &cgroup)
+{
+    static const QRegularExpression flatpak(QStringLiteral("/app-flatpak-([A-Za-z0-9._-]+)-[0-9]+\\.scope(?:/|$)"));
+    static const QRegularExpression snap(QStringLiteral("/snap\\.([a-z0-9][a-z0-9-]*)\\.([A-Za-z0-9-]+)[.-][0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.scope(?:/|$)"));
+    for (const QByteArray &raw : cgroup.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (const auto m = flatpak.match(line); m.hasMatch())
+            return m.captured(1);
+        if (const auto m = snap.match(line); m.hasMatch())
+            return m.captured(1) + QLatin1Char('_') + m.captured(2);
+    }
+    return std::nullopt;
+}
+
+} // namespace Platform
