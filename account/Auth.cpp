@@ -45,14 +45,15 @@ QCoro::Task<Session> postForSession(Supabase server, QUrl url, QJsonObject body)
     request.method = "POST";
     request.url = std::move(url);
     request.setJson(body);
-    const QByteArray reply = co_await server.send(std::move(request));
+    auto sent = server.send(std::move(request));
+    const QByteArray reply = co_await sent;
     co_return sessionFromReply(reply, server.clock ? *server.clock : Platform::Clock::system());
 }
 
 QCoro::Task<void> sendOnly(Supabase server, Request request)
 {
-    const QByteArray ignored = co_await server.send(std::move(request));
-    Q_UNUSED(ignored);
+    auto sent = server.send(std::move(request));
+    co_await sent;
 }
 
 Request jsonRequest(const QByteArray &method, QUrl url, const QJsonObject &body)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "account/Supabase.h"
+
+#include "sync/Remote.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace Account {
+
+// The sync engine's remote over the REST interface, for the tables of the synced-table catalogue.
+// Server rows carry the table's columns (its catalogue fields and deleted_at) plus id, user_id,
+// row_version and field_clocks; nothing else travels as row data in either direction.
+class SupabaseRemote final : public Sync::Remote {
+public:
+    // Yields the access token to send; asked anew before every request (each batch, each page).
+    // It may throw a Failure (for instance "You're signed out."), which fails that operation.
+    // Pass a plain callable that returns the task of a coroutine, not a coroutine lambda.
+    using Token = std::function<QCoro::Task<QString>()>;
+
+    SupabaseRemote(Supabase server, Token token);
+
+    const Supabase &server() const { return m_server; }
+
+    QCoro::Task<Sync::Result<QList<Sync::RemoteRow>>> fetch(QString table, QStringList ids) override;
+    // Absent when a row with that id exists already (the server's unique-key violation, 23505).
+    QCoro::Task<Sync::Result<std::optional<Sync::RemoteRow>>> insert(QString table, Sync::RemoteRow row) override;
+    // Absent when no row matched: the version moved on, the row is gone or is another user's.
+    QCoro::Task<Sync::Result<std::optional<Sync::RemoteRow>>> update(QString table, Sync::RemoteRow row,
+                                                                     qint64 expectedVersion) override;
+    QCoro::Task<Sync::Result<QList<Sync::RemoteRow>>> all(QString table) override;
+
+    // The table's columns; throws AccountError "<table> is not synced." for a table outside the catalogue.
+    static QStringList columns(const QString &table);
+    // The PostgREST filter for a list of ids: in.("a","b"), each quoted with \ and " escaped.
+    static QString idFilter(const QStringList &ids);
+
+private:
+    Supabase m_server;
+    Token m_token;
+};
+
+} // namespace Account
