@@ -1,1 +1,2 @@
 plenwick_add_test(tst_sampledata SOURCES tst_sampledata.cpp LIBS plenwick_app_state)
+plenwick_add_test(tst_windowzoom SOURCES tst_windowzoom.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)

@@ -1,0 +1,207 @@
+#include "app/state/WindowZoom.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QStyleHints>
+#include <QTabBar>
+#include <QTextEdit>
+
+namespace Plenwick {
+
+void TitleBarZoom::setTitleStripHeight(QWidget *window, int height)
+{
+    window->setProperty(stripHeightProperty, height);
+}
+
+TitleBarZoom::TitleBarZoom(Platform::Screens &screens, Options options, QObject *parent)
+    : QObject(parent)
+    , m_screens(screens)
+    , m_options(options)
+{
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, [this] {
+        QWidget *window = m_pendingWindow;
+        m_pendingWindow = nullptr;
+        // A window closed in the meantime is left alone.
+        if (window)
+            toggle(window, m_pendingFrame, m_pendingVisible);
+    });
+}
+
+TitleBarZoom::TitleBarZoom(Platform::Screens &screens, QObject *parent)
+    : TitleBarZoom(screens, Options{}, parent)
+{
+}
+
+TitleBarZoom::~TitleBarZoom()
+{
+    if (m_installed && qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TitleBarZoom::install()
+{
+    if (m_installed)
+        return;
+    qApp->installEventFilter(this);
+    m_installed = true;
+}
+
+bool TitleBarZoom::eventFilter(QObject *watched, QEvent *event)
+{
+    // Presses reach each native window once; the widgets inside see the same press again.
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType())
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    auto *window = static_cast<QWindow *>(watched);
+
+    const auto *hints = QGuiApplication::styleHints();
+    const QPointF position = mouse->position();
+    const bool near = (position - m_lastPosition).manhattanLength() <= hints->mouseDoubleClickDistance();
+    const bool soon = mouse->timestamp() - m_lastTime < ulong(hints->mouseDoubleClickInterval());
+    m_clickCount = (window == m_lastWindow && near && soon && m_clickCount > 0) ? m_clickCount + 1 : 1;
+    m_lastWindow = window;
+    m_lastTime = mouse->timestamp();
+    m_lastPosition = position;
+
+    QWidget *widget = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window) {
+            widget = top;
+            break;
+        }
+    }
+    if (widget)
+        handle({m_clickCount, widget, position.toPoint()});
+    return false; // the press always goes on to the window
+}
+
+void TitleBarZoom::cancelPending()
+{
+    m_pending.stop();
+    m_pendingWindow = nullptr;
+}
+
+int TitleBarZoom::stripHeight(const QWidget *window)
+{
+    const QVariant height = window->property(stripHeightProperty);
+    if (height.isValid())
+        return height.toInt();
+    if (const auto *main = qobject_cast<const QMainWindow *>(window)) {
+        if (const QWidget *central = main->centralWidget())
+            return central->mapTo(window, QPoint(0, 0)).y();
+    }
+    return 0;
+}
+
+bool TitleBarZoom::onControl(QWidget *window, const QPoint &position)
+{
+    for (QWidget *w = window->childAt(position); w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTabBar *>(w)
+            || qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+            || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QMenuBar *>(w))
+            return true;
+    }
+    return false;
+}
+
+void TitleBarZoom::handle(const Click &click)
+{
+    QWidget *window = click.window;
+    if (click.clickCount != 2) {
+        // A third click right after a double-click takes the pending zoom back.
+        if (click.clickCount > 2 && window && m_pendingWindow == window)
+            cancelPending();
+        return;
+    }
+    if (!window || !window->isWindow())
+        return;
+    if (window->minimumSize() == window->maximumSize() || window->isFullScreen())
+        return;
+    switch (window->windowType()) {
+    case Qt::Tool:
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Drawer:
+    case Qt::Sheet:
+    case Qt::Desktop:
+        return; // panels and sheets
+    case Qt::Dialog:
+        if (window->parentWidget())
+            return; // a dialog over another window
+        break;
+    default:
+        break;
+    }
+    if (click.position.y() < 0 || click.position.y() >= stripHeight(window))
+        return;
+    if (!window->rect().contains(click.position))
+        return;
+    if (onControl(window, click.position))
+        return;
+    const QString action = m_screens.titleBarDoubleClickAction();
+    if (action == QLatin1String("Minimize") || action == QLatin1String("None"))
+        return;
+    const QRect frame = window->frameGeometry();
+    const auto visible = m_screens.visibleFrame(frame.center());
+    if (!visible)
+        return;
+    m_pendingWindow = window;
+    m_pendingFrame = frame;
+    m_pendingVisible = *visible;
+    m_pending.start(m_options.delayMs);
+}
+
+void TitleBarZoom::toggle(QWidget *window, const QRect &frame, const QRect &visible)
+{
+    if (frame == visible && m_restore.contains(window)) {
+        setFrame(window, m_restore.value(window));
+        return;
+    }
+    if (!m_restore.contains(window)) {
+        // The entry goes with the window, so a new window at the same address starts afresh.
+        connect(window, &QObject::destroyed, this, [this, window] { m_restore.remove(window); });
+    }
+    m_restore.insert(window, frame);
+    setFrame(window, visible);
+}
+
+std::optional<QRect> TitleBarZoom::restoreFrame(const QWidget *window) const
+{
+    const auto found = m_restore.constFind(window);
+    if (found == m_restore.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void TitleBarZoom::setFrame(QWidget *window, const QRect &frame)
+{
+    // Frames include the window manager's decoration; the geometry to set is the part inside it.
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QRect target = frame.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                        inner.right() - outer.right(), inner.bottom() - outer.bottom());
+    if (!m_options.animate) {
+        window->setGeometry(target);
+        return;
+    }
+    auto *animation = new QPropertyAnimation(window, "geometry", window);
+    animation->setDuration(200);
+    animation->setStartValue(inner);
+    animation->setEndValue(target);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace Plenwick
