@@ -97,8 +97,9 @@ qint64 UsageStore::bedtimeSeconds(const QString &dayKey, const QString &sleep, c
             if (inBedtime(h * 60 + j, sleep, wake))
                 ++minutes;
         }
-        // Product first, then the fraction cut off, hour by hour.
-        result = Checked::add(result, Checked::mul(hs[h], minutes) / 60);
+        // Product first, then the fraction cut off, hour by hour; wide enough not to overflow.
+        const __int128 share = __int128(hs[h]) * minutes / 60;
+        result = Checked::add(result, qint64(share));
     }
     return result;
 }
