@@ -58,7 +58,8 @@ private:
         windows << w;
         return w;
     }
-    void setActive(xcb_window_t w) { setCardinals(root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {w}); xcb_flush(c); }
+    // A round trip, so that the server has the properties before the other connection looks.
+    void setActive(xcb_window_t w) { setCardinals(root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {w}); sync(); }
     void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
 private Q_SLOTS:
