@@ -2,6 +2,7 @@
 
 #include "account/HabitTimer.h"
 #include "account/Rows.h"
+#include "account/Session.h"
 #include "platform/ApplicationId.h"
 #include "platform/Services.h"
 #include "sync/SyncEngine.h"
@@ -22,7 +23,7 @@
 class QNetworkAccessManager;
 
 namespace Account {
-struct Session;
+class KeyHolder;
 }
 
 namespace Plenwick {
@@ -32,6 +33,8 @@ struct AccountStoreOptions {
     QNetworkAccessManager *http = nullptr;
     // The zone that decides which day "today" is; invalid: the system's time zone.
     QTimeZone calendar;
+    // Seals the saved session where the machine has a hardware key store; null: the hardware one.
+    Account::KeyHolder *sessionKeys = nullptr;
 };
 
 // The application's one view of the signed-in account: the session, the account's data as the
@@ -87,6 +90,10 @@ public:
     // load); sign out.
     void adopt(const Account::Session &session);
     QCoro::Task<void> restore();
+    // A session whose access token has at least 60 seconds left, refreshing it when needed; one
+    // refresh at a time, shared by every caller. Throws Account::Failure ("You're signed out." when
+    // there is no session or no server settings, or the session changed while it was refreshed).
+    QCoro::Task<Account::Session> freshSession();
     void signOut();
 
     // Sign-in flows. None of them fails: the outcome is in error, notice, needsPassword and
