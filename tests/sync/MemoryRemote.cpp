@@ -40,6 +40,15 @@ std::optional<MemoryRemote::Fault> MemoryRemote::takeFault(Op op)
     return fault;
 }
 
+bool MemoryRemote::takeRefusal(Op op)
+{
+    int &remaining = m_refuse[int(op)];
+    if (remaining <= 0)
+        return false;
+    --remaining;
+    return true;
+}
+
 QCoro::Task<Result<QList<RemoteRow>>> MemoryRemote::fetch(QString table, QStringList ids)
 {
     std::shared_ptr<Gate> gate = admit(Call{Op::fetch, table, ids});
@@ -67,6 +76,8 @@ QCoro::Task<Result<std::optional<RemoteRow>>> MemoryRemote::insert(QString table
             applyInsert(table, row);
         co_return Failure{fault->text};
     }
+    if (takeRefusal(Op::insert))
+        co_return std::optional<RemoteRow>();
     std::optional<RemoteRow> stored = applyInsert(table, row);
     co_return stored;
 }
@@ -82,6 +93,8 @@ QCoro::Task<Result<std::optional<RemoteRow>>> MemoryRemote::update(QString table
             applyUpdate(table, row, expectedVersion);
         co_return Failure{fault->text};
     }
+    if (takeRefusal(Op::update))
+        co_return std::optional<RemoteRow>();
     std::optional<RemoteRow> stored = applyUpdate(table, row, expectedVersion);
     co_return stored;
 }

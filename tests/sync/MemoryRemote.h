@@ -52,6 +52,9 @@ public:
     void failNext(Op op, int n, const QString &text = QStringLiteral("The server is unreachable."),
                   bool applied = false);
 
+    // The next n inserts or updates are refused (absent result, nothing written).
+    void refuseNext(Op op, int n) { m_refuse[int(op)] = n; }
+
     // --- holding calls
     // The next n calls of op (or every call, with holdAll) wait until released.
     void holdNext(Op op, int n = 1);
@@ -88,12 +91,14 @@ private:
     // Records the call and says whether it must wait first.
     std::shared_ptr<Gate> admit(const Call &call);
     std::optional<Fault> takeFault(Op op);
+    bool takeRefusal(Op op);
     std::optional<Sync::RemoteRow> applyInsert(const QString &table, const Sync::RemoteRow &row);
     std::optional<Sync::RemoteRow> applyUpdate(const QString &table, const Sync::RemoteRow &row,
                                                qint64 expectedVersion);
 
     Fault m_faults[opCount];
     int m_holdNext[opCount] = {};
+    int m_refuse[opCount] = {};
     bool m_holdAll = false;
     QList<std::shared_ptr<Gate>> m_held;
 };
