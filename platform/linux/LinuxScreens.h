@@ -24,12 +24,11 @@ public:
 
     // GNOME's value ("toggle-maximize", "minimize", "none", ...) in the words callers compare.
     static QString actionFromGnome(const QString &value);
+    // Takes GNOME's value as the current action.
+    void setGnomeAction(const QString &value);
 
 Q_SIGNALS:
     void titleBarActionChanged();
-
-    // Takes GNOME's value as the current action.
-    void setGnomeAction(const QString &value);
 
 private:
     void readFromPortal();
