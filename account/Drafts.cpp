@@ -15,10 +15,41 @@ namespace {
 
 constexpr qsizetype maxTitleLength = 200;
 
+bool isRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Qt 6.4 loses the pairing of regional indicators (flags) after an emoji and splits the flags
+// that follow. Each flag, paired from the start of every run of indicators as Unicode pairs them,
+// becomes one plain letter here: that letter clusters with its neighbours exactly as the flag does.
+QString withFlagsAsLetters(const QString &text)
+{
+    // The indicator at i (a surrogate pair), if there is one.
+    const auto indicatorAt = [&text](qsizetype i) {
+        return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()
+            && isRegionalIndicator(QChar::surrogateToUcs4(text[i], text[i + 1]));
+    };
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!indicatorAt(i)) {
+            if (!out.isNull())
+                out.append(text[i]);
+            ++i;
+            continue;
+        }
+        if (out.isNull())
+            out = text.left(i);
+        out.append(QLatin1Char('X'));
+        i += indicatorAt(i + 2) ? 4 : 2;
+    }
+    return out.isNull() ? text : out;
+}
+
 // User-perceived characters, counted only as far as needed to tell whether the limit is passed.
 qsizetype graphemes(const QString &text, qsizetype stopAfter)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, withFlagsAsLetters(text));
     qsizetype n = 0;
     while (n <= stopAfter && finder.toNextBoundary() != -1)
         ++n;
