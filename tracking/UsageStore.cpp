@@ -101,34 +101,63 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
 
 std::optional<QByteArray> UsageStore::toJson() const
 {
-    QJsonArray appList;
-    for (const AppRecord &record : apps)
-        appList.append(QJsonObject{{QStringLiteral("id"), record.id}, {QStringLiteral("name"), record.name}});
-    QJsonObject dayMap;
+    QByteArray out;
+    qsizetype lists = 0;
+    for (const DayApps &day : days)
+        lists += day.size();
+    out.reserve(64 + lists * 24 * 5 + apps.size() * 64 + (spans ? spans->size() * 80 : 0));
+
+    out.append("{\"apps\":[");
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        out.append(i ? ",{\"id\":" : "{\"id\":");
+        appendString(out, apps[i].id);
+        out.append(",\"name\":");
+        appendString(out, apps[i].name);
+        out.append('}');
+    }
+    out.append("],\"days\":{");
+    bool firstDay = true;
     for (auto day = days.cbegin(); day != days.cend(); ++day) {
-        QJsonObject appMap;
+        if (!firstDay)
+            out.append(',');
+        firstDay = false;
+        appendString(out, day.key());
+        out.append(":{");
+        bool firstApp = true;
         for (auto list = day->cbegin(); list != day->cend(); ++list) {
-            QJsonArray hours;
-            for (const qint64 seconds : *list)
-                hours.append(seconds);
-            appMap.insert(list.key(), hours);
+            if (!firstApp)
+                out.append(',');
+            firstApp = false;
+            appendString(out, list.key());
+            out.append(":[");
+            for (qsizetype h = 0; h < list->size(); ++h) {
+                if (h)
+                    out.append(',');
+                appendInteger(out, list->at(h));
+            }
+            out.append(']');
         }
-        dayMap.insert(day.key(), appMap);
+        out.append('}');
     }
-    QJsonObject o{{QStringLiteral("apps"), appList}, {QStringLiteral("days"), dayMap}};
+    out.append('}');
     if (spans) {
-        QJsonArray spanList;
-        for (const Span &span : *spans) {
-            // JSON has no form for an infinite or undefined instant; refuse rather than write null.
-            if (!std::isfinite(span.start.sinceReference) || !std::isfinite(span.end.sinceReference))
+        out.append(",\"spans\":[");
+        for (qsizetype i = 0; i < spans->size(); ++i) {
+            const Span &span = spans->at(i);
+            out.append(i ? ",{\"app\":" : "{\"app\":");
+            appendString(out, span.app);
+            out.append(",\"start\":");
+            if (!appendInstant(out, span.start))
                 return std::nullopt;
-            spanList.append(QJsonObject{{QStringLiteral("app"), span.app},
-                                        {QStringLiteral("start"), span.start.sinceReference},
-                                        {QStringLiteral("end"), span.end.sinceReference}});
+            out.append(",\"end\":");
+            if (!appendInstant(out, span.end))
+                return std::nullopt;
+            out.append('}');
         }
-        o.insert(QStringLiteral("spans"), spanList);
+        out.append(']');
     }
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    out.append('}');
+    return out;
 }
 
 std::optional<UsageStore> UsageStore::fromJson(const QByteArray &bytes)

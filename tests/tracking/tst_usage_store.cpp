@@ -205,11 +205,15 @@ private slots:
         const Instant t = at(2026, 3, 5, 10, 15, 30.25);
         store.add(t, "firefox-esr", "Firefox", 3, berlin());
         store.add(t + 2.5, "firefox-esr", "Firefox", 2, berlin());
-        store.add(t + 90000, QString::fromUtf8("Éditeur \"x\""), QString::fromUtf8("Éditeur \"x\""), 4, berlin());
+        const QString odd = QString::fromUtf8("Éditeur \"x\" \\ \n\t\x01\x1f \U0001F600 \u2028");
+        store.add(t + 90000, odd, odd + QStringLiteral(" name"), 4, berlin());
+        store.add(t + 90001, "big", "Big", 3, berlin());
+        store.days["2026-03-04"]["big"] = HourList{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
         QVERIFY(!store.save(path())); // creates the missing folder
         const QByteArray bytes = readFile(path());
         QVERIFY(!bytes.contains('\n'));
         QCOMPARE(load(), store);
+        QCOMPARE(QJsonDocument::fromJson(bytes).object().value("apps").toArray().at(1).toObject().value("id").toString(), odd);
         QCOMPARE(readObject(path()).value("spans").toArray().first().toObject().value("end").toDouble(),
                  (t + 2.5).sinceReference);
         QVERIFY(m_log.lines.isEmpty());
