@@ -1,13 +1,13 @@
 #include "account/Drafts.h"
 
 #include "account/Day.h"
+#include "account/Text.h"
 
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace Account {
 
@@ -59,33 +59,6 @@ qsizetype graphemes(const QString &text, qsizetype stopAfter)
 Sync::Value textOrNull(const std::optional<QString> &text)
 {
     return text ? Sync::Value(*text) : Sync::Value::null();
-}
-
-// A whole base-10 number: an optional sign, then digits only, inside the 64-bit range.
-std::optional<qint64> wholeNumber(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    qint64 n = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        // Built as a negative number so that the lowest value reads too.
-        if (__builtin_mul_overflow(n, qint64(10), &n) || __builtin_sub_overflow(n, qint64(c - u'0'), &n))
-            return std::nullopt;
-    }
-    if (negative)
-        return n;
-    if (n == std::numeric_limits<qint64>::min())
-        return std::nullopt;
-    return -n;
 }
 
 } // namespace

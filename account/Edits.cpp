@@ -1,6 +1,7 @@
 #include "account/Edits.h"
 
 #include "account/Day.h"
+#include "account/Text.h"
 
 #include "sync/Catalogue.h"
 
@@ -11,23 +12,6 @@
 namespace Account {
 
 namespace {
-
-// Spaces of any width and tabs, but not line breaks.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isLive(const Sync::LocalRow &row)
 {
