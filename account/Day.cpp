@@ -161,7 +161,7 @@ bool occurs(const Recurrence &rule, const QString &start, const QString &day)
         if (rule.count) {
             // Qualifying weeks before this one hold the whole set, less the start week's days
             // before the start; this week adds its set days before the asked day.
-            const qint64 earlierWeeks = (week + interval - 1) / interval;
+            const qint64 earlierWeeks = week == 0 ? 0 : (week - 1) / interval + 1;
             index = earlierWeeks * std::popcount(set) - countBefore(set, weekdayOf(*s)) + countBefore(set, weekdayOf(*d));
         }
     } else if (rule.freq == QLatin1String("monthly") || rule.freq == QLatin1String("yearly")) {
