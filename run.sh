@@ -15,10 +15,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLENWICK_TESTS=OFF 
   -DPLENWICK_ENV_FILE="$PWD/.env" >/dev/null
 cmake --build "$build" --target plenwick
 
-# Register the wrenfold:// sign-in callback with this build.
+# Register the wrenfold:// sign-in callback with this build. The file name is the application id,
+# which is also how Plenwick recognises its own windows (StartupWMClass) when it counts screen time.
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$apps"
-cat > "$apps/plenwick.desktop" <<DESKTOP
+rm -f "$apps/plenwick.desktop"
+cat > "$apps/app.plenwick.Plenwick.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
 Name=Plenwick
@@ -26,8 +28,9 @@ Exec=$PWD/$build/plenwick %u
 Terminal=false
 Categories=Office;Calendar;
 MimeType=x-scheme-handler/wrenfold;
+StartupWMClass=Plenwick
 DESKTOP
 update-desktop-database "$apps" >/dev/null 2>&1 || true
-xdg-mime default plenwick.desktop x-scheme-handler/wrenfold >/dev/null 2>&1 || true
+xdg-mime default app.plenwick.Plenwick.desktop x-scheme-handler/wrenfold >/dev/null 2>&1 || true
 
 exec "$build/plenwick" "$@"

@@ -1,3 +1,6 @@
+#include "platform/ApplicationId.h"
+#include "platform/linux/UrlHandoff.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,7 +9,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plenwick"));
     QApplication::setOrganizationName(QStringLiteral("Plenwick"));
-    QApplication::setDesktopFileName(QStringLiteral("plenwick"));
+    QApplication::setDesktopFileName(QString::fromLatin1(Platform::applicationId));
+    // A second start hands its sign-in callback (or a request to come forward) to the running one and ends.
+    if (const auto code = Platform::handOffToRunningInstance(QApplication::arguments()))
+        return *code;
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("main"));
@@ -14,5 +20,10 @@ int main(int argc, char *argv[])
     window.setMinimumSize(1020, 640);
     window.resize(1280, 840);
     window.show();
+    QObject::connect(&Platform::DBusUrlInbox::instance(), &Platform::UrlInbox::activationRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     return app.exec();
 }
