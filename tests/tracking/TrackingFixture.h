@@ -63,6 +63,29 @@ inline QStringList otherFiles(const QString &folder, const QString &except)
     return names;
 }
 
+// The application-support folder of one tracking file, with the clock and log its loading uses.
+struct FileFolder {
+    explicit FileFolder(const QString &fileName) : name(fileName) {}
+
+    QString folder() const { return dir.filePath(QStringLiteral("Plenwick")); }
+    QString path() const { return folder() + QLatin1Char('/') + name; }
+    // The name an unreadable file is set aside under at the clock's current second.
+    QString asideName() const
+    {
+        return name.chopped(5) + QStringLiteral(".unreadable-%1.json").arg(clock.now().toSecsSinceEpoch());
+    }
+    void reset()
+    {
+        QDir(folder()).removeRecursively();
+        log.lines.clear();
+    }
+
+    QTemporaryDir dir;
+    Platform::FakeClock clock;
+    Platform::MemoryLog log;
+    QString name;
+};
+
 } // namespace TrackingFixture
 
 namespace QTest {

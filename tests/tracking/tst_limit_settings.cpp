@@ -13,17 +13,12 @@ using namespace TrackingFixture;
 class LimitSettingsTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    Platform::FakeClock m_clock;
-    Platform::MemoryLog m_log;
+    FileFolder m_files{QStringLiteral("limits.json")};
 
-    QString folder() const { return m_dir.filePath(QStringLiteral("Plenwick")); }
-    QString path() const { return m_dir.filePath(QStringLiteral("Plenwick/limits.json")); }
-    QString asideName() const
-    {
-        return QStringLiteral("limits.unreadable-%1.json").arg(m_clock.now().toSecsSinceEpoch());
-    }
-    LimitSettings load() { return LimitSettings::load(path(), m_clock, m_log); }
+    QString folder() const { return m_files.folder(); }
+    QString path() const { return m_files.path(); }
+    QString asideName() const { return m_files.asideName(); }
+    LimitSettings load() { return LimitSettings::load(path(), m_files.clock, m_files.log); }
 
     static LimitSettings full()
     {
@@ -42,11 +37,7 @@ class LimitSettingsTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        QDir(folder()).removeRecursively();
-        m_log.lines.clear();
-    }
+    void init() { m_files.reset(); }
 
     void defaultsAndTheirFile()
     {
@@ -88,7 +79,7 @@ private slots:
         QVERIFY(!o.contains("past"));
         QCOMPARE(o.value("session").toObject().keys(), (QStringList{"breaksUsed", "until"}));
         QCOMPARE(load(), bare);
-        QVERIFY(m_log.lines.isEmpty());
+        QVERIFY(m_files.log.lines.isEmpty());
     }
 
     void readsOptionalsAndIgnoresUnknownKeys()
@@ -111,7 +102,7 @@ private slots:
     {
         QCOMPARE(load(), LimitSettings());
         QVERIFY(!QFile::exists(folder()));
-        QVERIFY(m_log.lines.isEmpty());
+        QVERIFY(m_files.log.lines.isEmpty());
     }
 
     void unreadableFileIsSetAside_data()
@@ -144,7 +135,7 @@ private slots:
         QVERIFY(!QFile::exists(path()));
         QCOMPARE(otherFiles(folder(), QString()), QStringList{asideName()});
         QCOMPARE(readFile(folder() + "/" + asideName()), contents);
-        QVERIFY(m_log.lines.isEmpty());
+        QVERIFY(m_files.log.lines.isEmpty());
     }
 
     void secondSetAsideKeepsTheFirst()
@@ -191,7 +182,7 @@ private slots:
         QCOMPARE(readFile(path()), before);
 
         // A file where the folder should be: the folder cannot be made.
-        const QString blocked = m_dir.filePath(QStringLiteral("Plenwick/limits.json/limits.json"));
+        const QString blocked = m_files.dir.filePath(QStringLiteral("Plenwick/limits.json/limits.json"));
         const std::optional<QString> error = full().save(blocked);
         QVERIFY(error.has_value() && !error->isEmpty());
         QCOMPARE(readFile(path()), before);

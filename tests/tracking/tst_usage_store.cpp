@@ -12,13 +12,12 @@ using namespace TrackingFixture;
 class UsageStoreTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    Platform::FakeClock m_clock;
-    Platform::MemoryLog m_log;
+    FileFolder m_files{QStringLiteral("usage.json")};
 
-    QString folder() const { return m_dir.filePath(QStringLiteral("Plenwick")); }
-    QString path() const { return m_dir.filePath(QStringLiteral("Plenwick/usage.json")); }
-    UsageStore load() { return UsageStore::load(path(), m_clock, m_log); }
+    QString folder() const { return m_files.folder(); }
+    QString path() const { return m_files.path(); }
+    QString asideName() const { return m_files.asideName(); }
+    UsageStore load() { return UsageStore::load(path(), m_files.clock, m_files.log); }
 
     static HourList hoursWith(int hour, qint64 seconds)
     {
@@ -28,11 +27,7 @@ class UsageStoreTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        QDir(folder()).removeRecursively();
-        m_log.lines.clear();
-    }
+    void init() { m_files.reset(); }
 
     void firstSampleMidHour()
     {
@@ -216,7 +211,7 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(bytes).object().value("apps").toArray().at(1).toObject().value("id").toString(), odd);
         QCOMPARE(readObject(path()).value("spans").toArray().first().toObject().value("end").toDouble(),
                  (t + 2.5).sinceReference);
-        QVERIFY(m_log.lines.isEmpty());
+        QVERIFY(m_files.log.lines.isEmpty());
     }
 
     void fileWithoutSpansAndWithOddLists()
@@ -278,16 +273,15 @@ private slots:
         QFETCH(QByteArray, contents);
         writeFile(path(), contents);
         QCOMPARE(load(), UsageStore());
-        const QString aside = QStringLiteral("usage.unreadable-%1.json").arg(m_clock.now().toSecsSinceEpoch());
-        QCOMPARE(otherFiles(folder(), QString()), QStringList{aside});
-        QCOMPARE(readFile(folder() + "/" + aside), contents);
+        QCOMPARE(otherFiles(folder(), QString()), QStringList{asideName()});
+        QCOMPARE(readFile(folder() + "/" + asideName()), contents);
     }
 
     void missingFileGivesTheEmptyStore()
     {
         QCOMPARE(load(), UsageStore());
         QVERIFY(!QFile::exists(folder()));
-        QVERIFY(m_log.lines.isEmpty());
+        QVERIFY(m_files.log.lines.isEmpty());
     }
 
     void failedSaveKeepsTheOldFile()
