@@ -1,6 +1,8 @@
 // Lock, sleep and inhibitors against a stand-in logind on the test's private session bus.
 // The stand-in runs on its own connection in its own thread, as the real one runs in its own process.
+#include "platform/fake/FakeIdle.h"
 #include "platform/linux/Logind.h"
+#include "platform/linux/SessionIdle.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -97,14 +99,42 @@ Q_SIGNALS:
     void PrepareForSleep(bool start);
 };
 
+// GNOME's compositor, for the idle time under Wayland.
+class FakeIdleMonitor : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+public:
+    quint64 idleMs = 0;
+public Q_SLOTS:
+    quint64 GetIdletime() { return idleMs; }
+};
+
 // Owns the stand-in's objects and connection in its own thread; the test calls into it blocking.
 class FakeLogind : public QObject {
     Q_OBJECT
 public:
     FakeManager *manager = nullptr;
     FakeSession *session = nullptr;
+    FakeIdleMonitor *idle = nullptr;
 
 public Q_SLOTS:
+    void startCompositor(quint64 idleMs)
+    {
+        idle = new FakeIdleMonitor;
+        idle->idleMs = idleMs;
+        QDBusConnection c(QStringLiteral("fake-logind"));
+        c.registerObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), idle, QDBusConnection::ExportAllSlots);
+        c.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor"));
+    }
+    void stopCompositor()
+    {
+        QDBusConnection c(QStringLiteral("fake-logind"));
+        c.unregisterService(QStringLiteral("org.gnome.Mutter.IdleMonitor"));
+        c.unregisterObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"));
+        delete idle;
+        idle = nullptr;
+    }
+    void setIdle(quint64 ms) { idle->idleMs = ms; }
     void setUp()
     {
         qDBusRegisterMetaType<Lock>();
@@ -262,6 +292,31 @@ private Q_SLOTS:
         QVERIFY(!session.isScreenLocked());
         QVERIFY(!session.holdsSleepDelay());
         inFake([&] { fake->setUp(); });
+    }
+
+    // Under Wayland the compositor's idle time counts; the X11 one only while it cannot be had.
+    void waylandIdle()
+    {
+        FakeIdle x11;
+        x11.seconds = 42;
+        {
+            SessionIdle idle(x11, MessageBus::Session);
+            QSignalSpy answer(&idle, &SessionIdle::answerArrived);
+            QVERIFY(answer.wait(3000));
+            QVERIFY(!idle.answered());
+            QCOMPARE(idle.secondsSinceLastInput(), 42.0); // nobody there: X11's answer, and no more asking
+            QVERIFY(!answer.wait(200));
+        }
+        inFake([&] { fake->startCompositor(700000); });
+        SessionIdle idle(x11, MessageBus::Session);
+        QSignalSpy answer(&idle, &SessionIdle::answerArrived);
+        QCOMPARE(idle.secondsSinceLastInput(), 42.0); // before the first answer
+        QTRY_VERIFY(idle.answered());
+        const double away = idle.secondsSinceLastInput();
+        QVERIFY2(away >= 700 && away < 702, qPrintable(QString::number(away)));
+        inFake([&] { fake->setIdle(300); });
+        QTRY_VERIFY(idle.secondsSinceLastInput() < 2); // each call asks again; the user is back
+        inFake([&] { fake->stopCompositor(); });
     }
 
     void displayKeptAwake_data()
