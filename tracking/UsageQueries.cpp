@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace Tracking {
 
@@ -17,12 +18,11 @@ qint64 sum(const HourList &list)
     return total;
 }
 
-// Names ordered by code point after canonical (NFC) normalisation, without regard to locale.
-bool nameBefore(const QString &a, const QString &b)
+// The order of names: UTF-8 bytes of the canonical (NFC) form compare as the code points do,
+// without regard to locale (UTF-16 units would put characters above U+FFFF too early).
+QByteArray nameKey(const QString &name)
 {
-    return a.normalized(QString::NormalizationForm_C).compare(b.normalized(QString::NormalizationForm_C),
-                                                              Qt::CaseSensitive)
-           < 0;
+    return name.normalized(QString::NormalizationForm_C).toUtf8();
 }
 } // namespace
 
@@ -71,15 +71,26 @@ QList<TopApp> UsageStore::topApps(const QStringList &dayKeys) const
         if (!names.contains(record.id))
             names.insert(record.id, record.name);
     }
-    QList<TopApp> result;
-    result.reserve(totals.size());
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
-        result.append(TopApp{it.key(), names.value(it.key(), it.key()), it.value()});
-    std::sort(result.begin(), result.end(), [](const TopApp &a, const TopApp &b) {
-        if (a.seconds != b.seconds)
-            return a.seconds > b.seconds;
-        return nameBefore(a.name, b.name);
+    struct Entry {
+        TopApp app;
+        QByteArray key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(totals.size()));
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        QString name = names.value(it.key(), it.key());
+        QByteArray key = nameKey(name);
+        entries.push_back(Entry{TopApp{it.key(), std::move(name), it.value()}, std::move(key)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.app.seconds != b.app.seconds)
+            return a.app.seconds > b.app.seconds;
+        return a.key < b.key;
     });
+    QList<TopApp> result;
+    result.reserve(qsizetype(entries.size()));
+    for (Entry &entry : entries)
+        result.append(std::move(entry.app));
     return result;
 }
 

@@ -59,13 +59,26 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
     const QString key = formatDayKey(local);
     const int h = local.hour;
 
-    // Look before writing: a full bucket leaves the store (and its sharing with copies) untouched.
+    // Look before writing: a full bucket leaves a store that shares its data with a copy (the
+    // published snapshot) untouched. A store of its own is looked up once, for writing.
     qint64 held = 0;
-    const auto day = std::as_const(days).constFind(key);
-    if (day != days.cend()) {
-        const auto list = day->constFind(app);
-        if (list != day->cend() && h < list->size())
-            held = list->at(h);
+    HourList *hours = nullptr;
+    if (days.isDetached()) {
+        const auto day = days.find(key);
+        if (day != days.end()) {
+            const auto list = day->find(app);
+            if (list != day->end())
+                hours = &*list;
+        }
+        if (hours && h < hours->size())
+            held = hours->at(h);
+    } else {
+        const auto day = std::as_const(days).constFind(key);
+        if (day != days.cend()) {
+            const auto list = day->constFind(app);
+            if (list != day->cend() && h < list->size())
+                held = list->at(h);
+        }
     }
     qint64 add = hourSeconds;
     if (__builtin_sub_overflow(hourSeconds, held, &add))
@@ -74,11 +87,12 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
     if (add <= 0)
         return;
 
-    HourList &hours = days[key][app];
+    if (!hours)
+        hours = &days[key][app];
     // Hand-edited or damaged files may hold short lists; they are filled up to the 24 hours.
-    if (hours.size() < 24)
-        hours.resize(24, 0);
-    hours[h] += add; // held + add <= 3600, so this cannot overflow
+    if (hours->size() < 24)
+        hours->resize(24, 0);
+    (*hours)[h] += add; // held + add <= 3600, so this cannot overflow
 
     if (!spans)
         spans.emplace();

@@ -118,6 +118,12 @@ private slots:
         const QList<TopApp> twice = store.topApps({"2026-03-06", "2026-03-06"});
         QCOMPARE(twice, (QList<TopApp>{{"zoom", "Zoom", 20}, {"cal", "calendar", 20}}));
 
+        // Code points, not UTF-16 units: U+FF21 comes before U+1F600.
+        UsageStore wide;
+        wide.apps = {{"emoji", QString::fromUtf8("\U0001F600")}, {"wide", QString::fromUtf8("\uFF21")}};
+        wide.days["2026-03-05"] = DayApps{{"emoji", {5}}, {"wide", {5}}};
+        QCOMPARE(wide.topApps({"2026-03-05"}).first().id, QStringLiteral("wide"));
+
         QVERIFY(store.topApps({}).isEmpty());
         QVERIFY(store.topApps({"1999-01-01"}).isEmpty());
     }

@@ -50,6 +50,13 @@ private slots:
         QCOMPARE(store.days["2026-03-05"]["a"], hoursWith(10, 3600));
         QCOMPARE(store.spans->last(), (Span{"a", t + 28, t + 30}));
 
+        // A store of its own, and one that shares its data with a copy, both stay as they are.
+        const QList<Span> spansBefore = *store.spans;
+        store.add(t + 31, "a", "Renamed", 1, berlin());
+        QCOMPARE(store.days["2026-03-05"]["a"], hoursWith(10, 3600));
+        QCOMPARE(*store.spans, spansBefore);
+        QCOMPARE(store.apps, (QList<AppRecord>{{"a", "A"}}));
+
         const UsageStore full = store;
         store.add(t + 31, "a", "Renamed", 1, berlin());
         store.add(t + 40, "b", "B", -5, berlin());
