@@ -1,5 +1,8 @@
 #include "platform/linux/X11Desktop.h"
 
+#include "platform/ApplicationId.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -9,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -41,6 +45,9 @@ constexpr const char *atomNames[AtomCount] = {
     "UTF8_STRING",
 };
 
+// How long to wait before connecting again to a display that went away.
+constexpr qint64 reconnectMs = 10000;
+
 // Longest property value read, in 32-bit units: far beyond any real id, class or window list.
 constexpr uint32_t longestProperty = 16384;
 
@@ -53,25 +60,38 @@ struct X11Desktop::Impl {
     xcb_window_t root = XCB_NONE;
     xcb_atom_t atoms[AtomCount] = {};
     bool hasScreenSaver = false;
+    QElapsedTimer lastAttempt;
     // The last active window and what it was found to be: the same window a second later needs no lookups.
     xcb_window_t lastWindow = XCB_NONE;
     std::optional<RunningApplication> lastApp;
 
-    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(std::move(proc))
+    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(std::move(proc)) { connect(); }
+
+    ~Impl() { disconnect(); }
+
+    void disconnect()
     {
+        if (conn)
+            xcb_disconnect(conn);
+        conn = nullptr;
+        lastWindow = XCB_NONE;
+        lastApp.reset();
+    }
+
+    void connect()
+    {
+        lastAttempt.start();
         int screenNumber = 0;
         conn = xcb_connect(nullptr, &screenNumber);
         if (xcb_connection_has_error(conn)) {
-            xcb_disconnect(conn);
-            conn = nullptr;
+            disconnect();
             return;
         }
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
         for (int i = 0; i < screenNumber && it.rem; ++i)
             xcb_screen_next(&it);
         if (!it.rem) {
-            xcb_disconnect(conn);
-            conn = nullptr;
+            disconnect();
             return;
         }
         root = it.data->root;
@@ -87,10 +107,19 @@ struct X11Desktop::Impl {
         hasScreenSaver = ext && ext->present;
     }
 
-    ~Impl()
+    // Before each use: a display that went away (XWayland restarted) is connected to again,
+    // at most every few seconds; errors of earlier requests that nobody waits for are dropped.
+    bool ready()
     {
-        if (conn)
-            xcb_disconnect(conn);
+        if (conn && xcb_connection_has_error(conn))
+            disconnect();
+        if (!conn && (!lastAttempt.isValid() || lastAttempt.elapsed() >= reconnectMs))
+            connect();
+        if (!conn)
+            return false;
+        while (xcb_generic_event_t *e = xcb_poll_for_event(conn))
+            std::free(e);
+        return true;
     }
 
     Reply<xcb_get_property_reply_t> property(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
@@ -126,6 +155,14 @@ struct X11Desktop::Impl {
                           xcb_get_property_value_length(r.get()));
     }
 
+    // Process ids name this machine's processes only; a display on another host (ssh -X) could show
+    // windows with any pid. A local display is reached through a Unix socket.
+    bool ownDisplay()
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        return display.startsWith(':') || display.startsWith("unix:");
+    }
+
     bool isApplicationWindow(xcb_window_t w)
     {
         const QList<uint32_t> types = cardinals(w, atoms[NetWmWindowType], XCB_ATOM_ATOM);
@@ -148,10 +185,13 @@ struct X11Desktop::Impl {
         const QString gtkId = QString::fromUtf8(bytes(w, atoms[GtkApplicationId], atoms[Utf8String])).trimmed();
         if (!gtkId.isEmpty())
             app.bundleIdentifier = gtkId;
-        // 2. A sandboxed program's id, from its process's control group.
-        if (!app.bundleIdentifier) {
+        // 2. This application's own windows, whether or not its desktop entry is installed;
+        //    else a sandboxed program's id, from its process's control group.
+        if (!app.bundleIdentifier && ownDisplay()) {
             const QList<uint32_t> pid = cardinals(w, atoms[NetWmPid], XCB_ATOM_CARDINAL);
-            if (!pid.isEmpty() && pid.first() > 0) {
+            if (!pid.isEmpty() && pid.first() == uint32_t(getpid())) {
+                app.bundleIdentifier = QString::fromLatin1(applicationId);
+            } else if (!pid.isEmpty() && pid.first() > 0) {
                 QFile f(QStringLiteral("%1/%2/cgroup").arg(procRoot).arg(pid.first()));
                 if (f.open(QIODevice::ReadOnly))
                     app.bundleIdentifier = sandboxAppId(f.read(64 * 1024));
@@ -240,7 +280,7 @@ bool X11Desktop::isConnected() const
 
 std::optional<RunningApplication> X11Desktop::frontmostApplication()
 {
-    if (!d->conn)
+    if (!d->ready())
         return std::nullopt;
     const QList<uint32_t> active = d->cardinals(d->root, d->atoms[NetActiveWindow], XCB_ATOM_WINDOW);
     const xcb_window_t w = active.isEmpty() ? XCB_NONE : active.first();
@@ -260,7 +300,7 @@ std::optional<RunningApplication> X11Desktop::frontmostApplication()
 
 bool X11Desktop::requestQuit(const QString &bundleIdentifier)
 {
-    if (!d->conn || bundleIdentifier.isEmpty())
+    if (bundleIdentifier.isEmpty() || !d->ready())
         return false;
     bool asked = false;
     for (xcb_window_t w : d->topLevelWindows()) {
@@ -278,7 +318,7 @@ bool X11Desktop::requestQuit(const QString &bundleIdentifier)
 
 double X11Desktop::secondsSinceLastInput()
 {
-    if (!d->conn || !d->hasScreenSaver)
+    if (!d->ready() || !d->hasScreenSaver)
         return 0;
     Reply<xcb_screensaver_query_info_reply_t> info(
         xcb_screensaver_query_info_reply(d->conn, xcb_screensaver_query_info(d->conn, d->root), nullptr));

@@ -1,5 +1,6 @@
 // The X11 workspace against a real X server (Xvfb). No window manager runs there, so the test
 // plays its part: it sets _NET_ACTIVE_WINDOW and _NET_CLIENT_LIST on the root window itself.
+#include "platform/ApplicationId.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/linux/X11Desktop.h"
 
@@ -174,6 +175,20 @@ private Q_SLOTS:
         QCOMPARE(desktop.frontmostApplication()->bundleIdentifier, QStringLiteral("org.gnome.TextEditor"));
         setActive(dock);
         QVERIFY(!desktop.frontmostApplication());
+    }
+
+    // This application's own windows carry its id even without an installed desktop entry.
+    void ownWindow()
+    {
+        const xcb_window_t w = makeWindow();
+        setString(w, "WM_CLASS", "STRING", QByteArray("plenwick\0Plenwick\0", 18));
+        setCardinals(w, "_NET_WM_PID", XCB_ATOM_CARDINAL, {uint32_t(getpid())});
+        setActive(w);
+        X11Desktop desktop(entries);
+        const auto app = desktop.frontmostApplication();
+        QVERIFY(app);
+        QCOMPARE(app->bundleIdentifier, QString::fromLatin1(applicationId));
+        QCOMPARE(app->localizedName, QStringLiteral("Plenwick"));
     }
 
     void sandboxIds_data()
