@@ -1008,6 +1008,10 @@ void AccountStore::stopTimer()
 void AccountStore::finishTimer(const Account::HabitTimer &timer, qint64 minutes)
 {
     if (minutes > 0) {
+        // Before the first completed load the habits are not known yet: keep the timer rather
+        // than drop minutes the user confirmed.
+        if (!d->engine || !d->loadedAt)
+            return;
         const auto it = std::find_if(d->data.habits.cbegin(), d->data.habits.cend(),
                                      [&](const Account::HabitRow &h) { return h.id == timer.habit; });
         if (it != d->data.habits.cend()) {

@@ -1,0 +1,1 @@
+plenwick_add_test(tst_store_session SOURCES tst_store_session.cpp StoreFixture.h LIBS plenwick_app_state plenwick_platform_fakes)

@@ -1,0 +1,171 @@
+#include "StoreFixture.h"
+
+#include "account/AccountError.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Plenwick::AccountStore;
+
+
+class StoreSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void observedFieldsSkipEqualValuesButDataAlwaysNotifies()
+    {
+        StoreFixture f;
+        QSignalSpy errors(f.store.get(), &AccountStore::errorChanged);
+        QSignalSpy notices(f.store.get(), &AccountStore::noticeChanged);
+        QSignalSpy data(f.store.get(), &AccountStore::dataChanged);
+        f.store->setError(QStringLiteral("Nope."));
+        f.store->setError(QStringLiteral("Nope."));
+        f.store->setNotice(std::nullopt);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(notices.count(), 0);
+        f.store->signOut();
+        f.store->signOut();
+        QCOMPARE(data.count(), 2); // an empty data assigned twice still notifies each time
+    }
+
+    void adoptSavesTheSessionAddingThenUpdatingTheItem()
+    {
+        StoreFixture f;
+        const Account::Session first = f.session(QStringLiteral("u1"));
+        f.store->adopt(first);
+        QCOMPARE(f.store->email(), std::optional<QString>(QStringLiteral("u1@example.com")));
+        QCOMPARE(f.changes, 1);
+        QCOMPARE(f.savedSession(), first.toJson());
+        QCOMPARE(f.fakes.keychain.calls, 2); // update found nothing, so the item was added
+
+        const Account::Session second = f.session(QStringLiteral("u1"), 7200, QStringLiteral("b"));
+        f.store->adopt(second);
+        QCOMPARE(f.savedSession(), second.toJson());
+        QCOMPARE(f.fakes.keychain.calls, 3); // updated in place
+        QVERIFY(f.fakes.log.lines.isEmpty());
+    }
+
+    void signOutRemovesTheItemAndKeepsNoticeAndLoading()
+    {
+        StoreFixture f;
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        f.store->setNotice(QStringLiteral("A link is on its way."));
+        f.store->setError(QStringLiteral("Old failure."));
+        f.store->setNeedsPassword(true);
+        f.changes = 0;
+        f.store->signOut();
+        QVERIFY(f.fakes.keychain.items.isEmpty());
+        QVERIFY(!f.store->isSignedIn());
+        QCOMPARE(f.store->email(), std::nullopt);
+        QCOMPARE(f.store->error(), std::nullopt);
+        QCOMPARE(f.store->notice(), std::optional<QString>(QStringLiteral("A link is on its way.")));
+        QVERIFY(!f.store->needsPassword());
+        QVERIFY(!f.store->loading());
+        QCOMPARE(f.changes, 1);
+    }
+
+    void withoutAKeychainTheSessionStaysInMemoryAndOneLineIsLogged()
+    {
+        StoreFixture f;
+        f.fakes.keychain.available = false;
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        f.store->adopt(f.session(QStringLiteral("u1"), 100, QStringLiteral("x")));
+        QVERIFY(f.store->isSignedIn());
+        QCOMPARE(f.fakes.log.lines.size(), 1);
+        QVERIFY(f.fakes.log.lines.first().startsWith(QStringLiteral("The sign-in could not be saved: ")));
+        QVERIFY(!f.fakes.log.lines.first().contains(QStringLiteral("refresh-")));
+    }
+
+    void withAHardwareKeyTheKeychainIsNeverUsed()
+    {
+        StoreFixture f;
+        f.fakes.hardwareKey.available = true;
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        QCoro::waitFor(f.store->restore());
+        f.store->signOut();
+        QCOMPARE(f.fakes.keychain.calls, 0);
+        // This machine has no key store to seal with: the failed write goes to the log only.
+        QCOMPARE(f.fakes.log.lines.size(), 1);
+        QVERIFY(f.fakes.log.lines.first().startsWith(QStringLiteral("The sign-in could not be saved: ")));
+    }
+
+    void restoreFindsTheSavedSession_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("signedIn");
+        const Account::Session good{StoreFixture::token(QStringLiteral("u1")), QStringLiteral("r"),
+                                    QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()),
+                                    QStringLiteral("a@b.c")};
+        QTest::newRow("nothing saved") << QByteArray() << false;
+        QTest::newRow("not a session") << QByteArray("{\"accessToken\":\"x\"}") << false;
+        QTest::newRow("not JSON") << QByteArray("\x01\x02") << false;
+        QTest::newRow("expired session") << good.toJson() << true; // expiry plays no part here
+    }
+    void restoreFindsTheSavedSession()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, signedIn);
+        StoreFixture f;
+        f.dropServer(); // the load that follows stops at once
+        if (!saved.isEmpty())
+            f.fakes.keychain.items.insert({AccountStore::keychainService, AccountStore::keychainAccount}, saved);
+        QCoro::waitFor(f.store->restore());
+        QCOMPARE(f.store->isSignedIn(), signedIn);
+        QCOMPARE(f.changes, signedIn ? 1 : 0);
+        QCOMPARE(f.store->email().has_value(), signedIn);
+        QCOMPARE(f.savedSession(), saved); // never written back, never removed
+    }
+
+    void restoreWhileSignedInDoesNothing()
+    {
+        StoreFixture f;
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        const int calls = f.fakes.keychain.calls;
+        f.changes = 0;
+        QCoro::waitFor(f.store->restore());
+        QCOMPARE(f.fakes.keychain.calls, calls);
+        QCOMPARE(f.changes, 0);
+    }
+
+    void freshSessionWithoutSettingsOrSessionIsSignedOut()
+    {
+        StoreFixture f;
+        QCOMPARE(outcomeOf(f.store->freshSession()).failure, std::optional<QString>(QStringLiteral("You're signed out.")));
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        f.dropServer();
+        QCOMPARE(outcomeOf(f.store->freshSession()).failure, std::optional<QString>(QStringLiteral("You're signed out.")));
+    }
+
+    void adoptingAnotherUserDropsTheFormerUsersTimerAndData()
+    {
+        StoreFixture f;
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        f.store->setTimer(Account::HabitTimer(QUuid::createUuid(), QStringLiteral("2026-01-01"), f.fakes.clock.now()));
+        f.store->adopt(f.session(QStringLiteral("u1"), 10, QStringLiteral("again")));
+        QVERIFY(f.store->timer()); // the same user keeps it
+        f.store->adopt(f.session(QStringLiteral("u2")));
+        QVERIFY(!f.store->timer());
+        QCOMPARE(f.store->userId(), std::optional<QString>(QStringLiteral("u2")));
+    }
+
+    void unsentFileNames_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("letters and underscore dropped") << "AB-12_xy" << "unsent-AB-12.json";
+        QTest::newRow("nothing left") << "zz_/.." << "unsent-.json";
+        QTest::newRow("uuid unchanged") << "0f8e2c1a-9b7d-4e3f-a2c1-5d6e7f8a9b0c"
+                                        << "unsent-0f8e2c1a-9b7d-4e3f-a2c1-5d6e7f8a9b0c.json";
+        QTest::newRow("path characters dropped") << "../../etc/passwd" << "unsent-ecad.json";
+    }
+    void unsentFileNames()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, name);
+        QCOMPARE(AccountStore::unsentFileName(user), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreSessionTest)
+#include "tst_store_session.moc"
