@@ -1,3 +1,4 @@
 plenwick_add_test(tst_sampledata SOURCES tst_sampledata.cpp LIBS plenwick_app_state)
 plenwick_add_test(tst_windowzoom SOURCES tst_windowzoom.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)
 plenwick_add_test(tst_usagesummaries SOURCES tst_usagesummaries.cpp LIBS plenwick_app_state)
+plenwick_add_test(tst_model SOURCES tst_model.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)
