@@ -23,8 +23,9 @@ struct Run {
 };
 
 // Suspends a caller until its run has finished, then gives the run's last report.
+// A plain pointer: the caller keeps the run alive (g++ 12 mishandles awaiters that own resources).
 struct RunAwaiter {
-    std::shared_ptr<Run> run;
+    Run *run;
     bool await_ready() const noexcept { return run->finished; }
     void await_suspend(std::coroutine_handle<> handle) { run->waiters.push_back(handle); }
     SyncReport await_resume() const { return run->report; }
@@ -127,11 +128,48 @@ void receiveLatest(State &s, const Clocks &clocks)
     s.clock.receive(*latest);
 }
 
+// The local side of a merge with the server's copy. A field without a pending
+// write holds what the server had at some earlier version, so where the server
+// has the field now, its copy stands in for the local one. Merging the stale
+// copy instead could let it beat the server's newer value (completion-wins is
+// not transitive) without ever being sent: the device would show a value the
+// server no longer holds, for good.
+RowInput localSide(const LocalRow &local, const RemoteRow &server)
+{
+    RowInput side{local.data, local.clocks};
+    QStringList settled;
+    for (auto it = local.clocks.cbegin(); it != local.clocks.cend(); ++it) {
+        if (!it->p)
+            settled << it.key();
+    }
+    for (auto it = local.data.cbegin(); it != local.data.cend(); ++it) {
+        if (!local.clocks.contains(it.key()))
+            settled << it.key();
+    }
+    for (const QString &field : std::as_const(settled)) {
+        const auto value = server.data.constFind(field);
+        const auto clock = server.clocks.constFind(field);
+        const bool serverHasValue = value != server.data.constEnd();
+        const bool serverHasClock = clock != server.clocks.constEnd();
+        if (!serverHasValue && !serverHasClock)
+            continue;
+        if (serverHasValue)
+            side.data.insert(field, *value);
+        else
+            side.data.remove(field);
+        if (serverHasClock)
+            side.clocks.insert(field, *clock);
+        else
+            side.clocks.remove(field);
+    }
+    return side;
+}
+
 // The local row merged with the server's copy; unacknowledged local writes
 // that win stay pending and keep the row dirty.
 LocalRow mergePending(const LocalRow &local, const RemoteRow &server, const Strategies &strategies)
 {
-    const Merged merged = mergeRows(RowInput{local.data, local.clocks}, RowInput{server.data, server.clocks}, strategies);
+    const Merged merged = mergeRows(localSide(local, server), RowInput{server.data, server.clocks}, strategies);
     LocalRow row(local.id, local.userId, merged.data, stripLocalFlags(merged.clocks), server.rowVersion, false,
                  local.localRev);
     for (auto it = row.clocks.begin(); it != row.clocks.end(); ++it) {
@@ -146,8 +184,10 @@ LocalRow mergePending(const LocalRow &local, const RemoteRow &server, const Stra
     return row;
 }
 
-// The server holds `stored` after `sent` was pushed with the clocks `written`.
-void acknowledge(State &s, const SyncTable &table, const LocalRow &sent, const Clocks &written, const RemoteRow &stored)
+// The server holds `stored` after `sent` was pushed. `ownWrites` are the clocks
+// sent for the fields whose value was the sent row's own (restamped or not).
+void acknowledge(State &s, const SyncTable &table, const LocalRow &sent, const Clocks &ownWrites,
+                 const RemoteRow &stored)
 {
     LocalRow *current = s.find(table.name(), sent.id);
     if (!current)
@@ -160,14 +200,19 @@ void acknowledge(State &s, const SyncTable &table, const LocalRow &sent, const C
         return;
     }
     // Edited while the write was on its way: a field written again is now
-    // based on the value the server took, so it wins over it and is sent next.
+    // based on the value the server took from us, so it wins over it and is
+    // sent next. The base is the stamp that travelled, which is a new one where
+    // the merge restamped our value: rebasing on the old stamp would let the
+    // newer write lose to the very value it replaced.
     LocalRow edited = *current;
     for (auto it = edited.clocks.begin(); it != edited.clocks.end(); ++it) {
         if (!it->p)
             continue;
-        const auto was = written.constFind(it.key());
+        const auto was = ownWrites.constFind(it.key());
+        const auto before = sent.clocks.constFind(it.key());
         const auto now = stored.clocks.constFind(it.key());
-        if (was != written.constEnd() && was->c != it->c && now != stored.clocks.constEnd() && now->c == was->c)
+        if (was != ownWrites.constEnd() && before != sent.clocks.constEnd() && before->c != it->c &&
+            now != stored.clocks.constEnd() && now->c == was->c)
             it->b = was->c;
     }
     *current = mergePending(edited, stored, table.strategies());
@@ -216,17 +261,22 @@ QCoro::Task<PushOutcome> pushTable(std::shared_ptr<State> s, SyncTable table)
                 continue;
             const LocalRow sent = *now;
             RemoteRow body;
+            Clocks ownWrites;
             std::optional<qint64> expected;
             const auto found = server.constFind(id);
             if (found != server.constEnd()) {
                 const RemoteRow &copy = *found;
                 receiveLatest(*s, copy.clocks);
                 State *state = s.get();
-                const Merged merged = mergeRows(RowInput{sent.data, sent.clocks}, RowInput{copy.data, copy.clocks},
+                const Merged merged = mergeRows(localSide(sent, copy), RowInput{copy.data, copy.clocks},
                                                 table.strategies(), [state] { return state->clock.tick(); });
                 Clocks clocks = stripLocalFlags(merged.clocks);
+                for (auto it = merged.winners.cbegin(); it != merged.winners.cend(); ++it) {
+                    if (it.value() == Side::a && clocks.contains(it.key()))
+                        ownWrites.insert(it.key(), clocks.value(it.key()));
+                }
                 if (merged.data == copy.data && clocks == stripLocalFlags(copy.clocks)) {
-                    acknowledge(*s, table, sent, clocks, copy);
+                    acknowledge(*s, table, sent, ownWrites, copy);
                     ++out.pushed;
                     continue;
                 }
@@ -234,6 +284,7 @@ QCoro::Task<PushOutcome> pushTable(std::shared_ptr<State> s, SyncTable table)
                 expected = copy.rowVersion;
             } else {
                 body = RemoteRow(id, s->userId, sent.data, stripLocalFlags(sent.clocks), 0);
+                ownWrites = body.clocks;
             }
             Result<std::optional<RemoteRow>> stored = co_await callWrite(s->remote, table.name(), body, expected);
             if (!stored) {
@@ -242,7 +293,7 @@ QCoro::Task<PushOutcome> pushTable(std::shared_ptr<State> s, SyncTable table)
             } else if (!stored->has_value()) {
                 ++out.conflicts; // refused: the next pass fetches the newer copy
             } else {
-                acknowledge(*s, table, sent, body.clocks, **stored);
+                acknowledge(*s, table, sent, ownWrites, **stored);
                 ++out.pushed;
             }
         }
@@ -322,7 +373,8 @@ QCoro::Task<SyncReport> joinOrStart(std::shared_ptr<State> s)
         s->running = run;
         runRounds(s, run); // detached: it finishes even if every caller goes away
     }
-    SyncReport report = co_await RunAwaiter{run};
+    RunAwaiter wait{run.get()};
+    SyncReport report = co_await wait;
     co_return report;
 }
 

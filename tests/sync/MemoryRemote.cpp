@@ -52,8 +52,10 @@ bool MemoryRemote::takeRefusal(Op op)
 QCoro::Task<Result<QList<RemoteRow>>> MemoryRemote::fetch(QString table, QStringList ids)
 {
     std::shared_ptr<Gate> gate = admit(Call{Op::fetch, table, ids});
-    if (gate)
-        co_await GateAwaiter{gate};
+    if (gate) {
+        GateAwaiter wait{gate.get()};
+        co_await wait;
+    }
     if (std::optional<Fault> fault = takeFault(Op::fetch))
         co_return Failure{fault->text};
     QList<RemoteRow> rows;
@@ -69,8 +71,10 @@ QCoro::Task<Result<QList<RemoteRow>>> MemoryRemote::fetch(QString table, QString
 QCoro::Task<Result<std::optional<RemoteRow>>> MemoryRemote::insert(QString table, RemoteRow row)
 {
     std::shared_ptr<Gate> gate = admit(Call{Op::insert, table, {row.id}});
-    if (gate)
-        co_await GateAwaiter{gate};
+    if (gate) {
+        GateAwaiter wait{gate.get()};
+        co_await wait;
+    }
     if (std::optional<Fault> fault = takeFault(Op::insert)) {
         if (fault->applied)
             applyInsert(table, row);
@@ -86,8 +90,10 @@ QCoro::Task<Result<std::optional<RemoteRow>>> MemoryRemote::update(QString table
                                                                    qint64 expectedVersion)
 {
     std::shared_ptr<Gate> gate = admit(Call{Op::update, table, {row.id}, expectedVersion});
-    if (gate)
-        co_await GateAwaiter{gate};
+    if (gate) {
+        GateAwaiter wait{gate.get()};
+        co_await wait;
+    }
     if (std::optional<Fault> fault = takeFault(Op::update)) {
         if (fault->applied)
             applyUpdate(table, row, expectedVersion);
@@ -102,8 +108,10 @@ QCoro::Task<Result<std::optional<RemoteRow>>> MemoryRemote::update(QString table
 QCoro::Task<Result<QList<RemoteRow>>> MemoryRemote::all(QString table)
 {
     std::shared_ptr<Gate> gate = admit(Call{Op::all, table, {}});
-    if (gate)
-        co_await GateAwaiter{gate};
+    if (gate) {
+        GateAwaiter wait{gate.get()};
+        co_await wait;
+    }
     if (std::optional<Fault> fault = takeFault(Op::all))
         co_return Failure{fault->text};
     QList<RemoteRow> rows = tables.value(table).values();

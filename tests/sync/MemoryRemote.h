@@ -76,8 +76,10 @@ private:
         std::coroutine_handle<> handle;
         bool open = false;
     };
+    // Holds a plain pointer: the caller keeps the gate alive, and g++ 12 mishandles
+    // awaiters that own resources.
     struct GateAwaiter {
-        std::shared_ptr<Gate> gate;
+        Gate *gate;
         bool await_ready() const noexcept { return gate->open; }
         void await_suspend(std::coroutine_handle<> handle) { gate->handle = handle; }
         void await_resume() const noexcept {}

@@ -413,6 +413,38 @@ private slots:
         QVERIFY(!f.engine->row("tasks", "t1")->dirty);
     }
 
+    void settledLocalValueGivesWayToNewerServerCopy()
+    {
+        // This device's "done" was accepted at version 1. Since then another device replaced it with a
+        // value that had seen it, and a third wrote "in_progress" over that. The local "done" looks
+        // concurrent with "in_progress" by the clocks alone, but it is old news and must not come back.
+        const QString doneStamp = HybridClock::format(1000, 0, kDevice);
+        RowStore start;
+        start["tasks"]["t1"] = LocalRow("t1", kUser, {{"status", "done"}, {"title", "Run"}},
+                                        {{"status", FieldClock(doneStamp)}, {"title", FieldClock(doneStamp)}}, 1,
+                                        false, 1);
+        start["tasks"]["t2"] = start["tasks"]["t1"];
+        start["tasks"]["t2"].id = "t2";
+        Fixture f(start);
+        for (const char *id : {"t1", "t2"}) {
+            f.remote->tables["tasks"][id] =
+                RemoteRow(id, kUser, {{"status", "in_progress"}, {"title", "Run"}},
+                          {{"status", FieldClock(f.otherStamp())}, {"title", FieldClock(doneStamp)}}, 3);
+        }
+        f.edit("tasks", "t2", {{"title", "Run far"}}); // t2 is pushed with a pending title; t1 only pulled
+        SYNC(f, report);
+        QCOMPARE(report, (SyncReport{1, 0, {}, false}));
+        for (const char *id : {"t1", "t2"}) {
+            const LocalRow local = *f.engine->row("tasks", id);
+            const RemoteRow server = *f.remote->row("tasks", id);
+            QCOMPARE(server.data.value("status"), Value("in_progress"));
+            QVERIFY(!local.dirty);
+            QCOMPARE(local.data, server.data);
+            QCOMPARE(local.clocks, server.clocks);
+        }
+        QCOMPARE(f.remote->row("tasks", "t2")->data.value("title"), Value("Run far"));
+    }
+
     void errorEntriesAndOtherTablesStillRun()
     {
         Fixture f;
