@@ -36,7 +36,8 @@ Tracking::UsageStore yearOfUse(Instant end)
     return store;
 }
 
-// The tracker and a real limits engine on fake services, one application in front with a limit.
+// The tracker and a real limits engine on fake services, one application in front with a limit
+// that a day cannot use up, so no banner is ever shown however long the benchmark runs.
 // A zone with summer time, as a user's calendar has.
 const QTimeZone &calendar()
 {
@@ -58,9 +59,9 @@ struct Bench {
             fakes.services(), Plenwick::LimitsOptions{dir.filePath(QStringLiteral("Plenwick/limits.json")), calendar()});
         Tracking::LimitSettings settings;
         for (int a = 0; a < 10; ++a)
-            settings.set({QStringLiteral("org.example.App%1").arg(a), QStringLiteral("App %1").arg(a), 24 * 60, true});
+            settings.set({QStringLiteral("org.example.App%1").arg(a), QStringLiteral("App %1").arg(a), 25 * 60, true});
         settings.bedtimeOn = true;
-        settings.bedtimeApps = {{QStringLiteral("org.example.App3"), QStringLiteral("App 3")}};
+        settings.bedtimeApps = {{QStringLiteral("org.example.App5"), QStringLiteral("App 5")}};
         settings.focusApps = {{QStringLiteral("org.example.App4"), QStringLiteral("App 4")}};
         limits->setSettings(settings);
         tracker = std::make_unique<Plenwick::Tracker>(
