@@ -401,11 +401,12 @@ QList<LoggedRequest> StandInServer::log(const Match &match) const
 
 // ---- knobs -------------------------------------------------------------------------------------
 
-void StandInServer::failNext(const Match &match, int count, int status, const QByteArray &body)
+void StandInServer::failNext(const Match &match, int count, int status, const QByteArray &body, int delayMs)
 {
     Knob knob{Knob::Kind::Fail, match, count};
     knob.status = status;
     knob.body = body;
+    knob.ms = delayMs;
     m_knobs.append(knob);
 }
 
@@ -488,7 +489,14 @@ bool StandInServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
             --knob.remaining;
         switch (knob.kind) {
         case Knob::Kind::Fail:
-            write(socket, Reply{knob.status, knob.body, {}});
+            if (knob.ms <= 0) {
+                write(socket, Reply{knob.status, knob.body, {}});
+            } else {
+                QTimer::singleShot(knob.ms, this, [guard, reply = Reply{knob.status, knob.body, {}}] {
+                    if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                        write(guard, reply);
+                });
+            }
             return true;
         case Knob::Kind::CloseAfter:
             route(r);

@@ -108,7 +108,8 @@ public:
     void clearLog() { m_log.clear(); }
 
     // ---- knobs: each acts on the next `count` matching requests (-1: all), the earliest added first
-    void failNext(const Match &match, int count, int status, const QByteArray &body);
+    // Answers with this status and body, after `delayMs` milliseconds when given.
+    void failNext(const Match &match, int count, int status, const QByteArray &body, int delayMs = 0);
     // Closes the connection without an answer; with `afterApplying` the request takes effect first.
     void closeNext(const Match &match, int count, bool afterApplying = false);
     // Answers normally, with the body passed through `rewrite` (a malformed reply).
