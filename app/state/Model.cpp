@@ -513,7 +513,7 @@ void Model::move(const PlanBlock &block, double minutes)
         running.animation->disconnect(this);
         running.animation->stop();
         running.animation->deleteLater();
-        shiftBlock(block.id, running.delta - running.applied);
+        land(block.id, running);
     }
     const auto found = std::find_if(m_plan.cbegin(), m_plan.cend(), [&](const PlanBlock &b) { return b.id == block.id; });
     if (found == m_plan.cend())
@@ -533,7 +533,7 @@ void Model::move(const PlanBlock &block, double minutes)
     animation->setStartValue(0.0);
     animation->setEndValue(delta);
     const QUuid id = block.id;
-    m_moves.insert(id, {animation, delta, 0});
+    m_moves.insert(id, {animation, found->start, found->end, delta, 0});
     connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant &value) {
         auto move = m_moves.find(id);
         if (move == m_moves.end())
@@ -546,11 +546,10 @@ void Model::move(const PlanBlock &block, double minutes)
         auto move = m_moves.find(id);
         if (move == m_moves.end())
             return;
-        const double rest = move->delta - move->applied;
-        move->animation->deleteLater();
+        const Move done = *move;
         m_moves.erase(move);
-        if (rest != 0)
-            shiftBlock(id, rest);
+        done.animation->deleteLater();
+        land(id, done);
     });
     animation->start();
 }
@@ -567,6 +566,19 @@ void Model::shiftBlock(const QUuid &id, double delta)
     });
 }
 
+void Model::land(const QUuid &id, const Move &move)
+{
+    // The steps add up to the move only up to rounding: end exactly where the move was going.
+    const auto found = std::find_if(m_plan.cbegin(), m_plan.cend(), [&](const PlanBlock &b) { return b.id == id; });
+    if (found == m_plan.cend())
+        return;
+    const qsizetype index = found - m_plan.cbegin();
+    changePlan([&](QList<PlanBlock> &plan) {
+        plan[index].start = move.start + move.delta;
+        plan[index].end = move.end + move.delta;
+    });
+}
+
 void Model::finishMoves(bool apply)
 {
     const auto moves = m_moves;
@@ -576,7 +588,7 @@ void Model::finishMoves(bool apply)
         it->animation->stop();
         it->animation->deleteLater();
         if (apply)
-            shiftBlock(it.key(), it->delta - it->applied);
+            land(it.key(), *it);
     }
 }
 

@@ -182,12 +182,16 @@ private:
     QList<PlanBlock> m_samplePlan;
     QList<TaskItem> m_sampleTasks;
 
-    // Sample moves under way: the block, the animation and how much of the move is applied.
+    // Sample moves under way: the animation, where the block started, the move and how much
+    // of it is applied.
     struct Move {
         QVariantAnimation *animation = nullptr;
+        double start = 0;
+        double end = 0;
         double delta = 0;
         double applied = 0;
     };
+    void land(const QUuid &id, const Move &move);
     QHash<QUuid, Move> m_moves;
 };
 
