@@ -2,6 +2,7 @@
 #include "app/state/Tracker.h"
 #include "platform/fake/FakeServices.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -178,18 +179,26 @@ void TestLimits::secondBannerReplacesTheFirst()
 {
     // The life is shortened so the test runs quickly; the real one is six seconds.
     QCOMPARE(Banner::lifeMs, 6000);
-    Rig rig(0, QTimeZone::utc(), 600);
+    const int life = 1500;
+    Rig rig(0, QTimeZone::utc(), life);
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     rig.limits->show(QStringLiteral("First"), QStringLiteral("one"));
     QPointer<QWidget> first = rig.limits->banner().panel();
-    QTest::qWait(200);
+    QTest::qWait(300);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     rig.limits->show(QStringLiteral("Second"), QStringLiteral("two"));
     QPointer<QWidget> second = rig.limits->banner().panel();
     QVERIFY(!first || !first->isVisible());
     QVERIFY(second->isVisible());
     // Past the first banner's end the second one is still up: the old hide was cancelled.
-    QTest::qWait(500);
-    QVERIFY(second->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), 2000);
+    while (sinceFirst.elapsed() < life + 100)
+        QTest::qWait(20);
+    if (sinceSecond.elapsed() < life - 50)
+        QVERIFY(second->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), 3000);
+    QVERIFY(sinceSecond.elapsed() >= life - 100); // coarse timers may fire a little early
     QVERIFY(!rig.limits->banner().isShowing());
     QCOMPARE(rig.limits->banner().title(), QStringLiteral("Second"));
 }
