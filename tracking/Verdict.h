@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ApplicationId.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,7 @@ inline constexpr std::array<qint64, 4> focusLengths{25, 60, 120, 240};
 inline constexpr qint64 breaksPerSession = 3;
 
 // This application's own id (its desktop-file id).
-inline constexpr const char ownAppId[] = "plenwick";
+inline constexpr const char *ownAppId = Platform::applicationId;
 
 // Applications never asked to quit and never counted as bedtime or focus applications.
 const QStringList &neverBlockApps();

@@ -23,13 +23,13 @@ class VerdictTest : public QObject {
     {
         LimitSettings s;
         s.bedtimeOn = true;
-        s.bedtimeApps = {{"game", "Game"}, {"both", "Both"}, {"plenwick", "Plenwick"}, {"org.gnome.Nautilus", "Files"}};
-        s.focusApps = {{"chat", "Chat"}, {"both", "Both"}, {"plenwick", "Plenwick"}};
+        s.bedtimeApps = {{"game", "Game"}, {"both", "Both"}, {"app.plenwick.Plenwick", "Plenwick"}, {"org.gnome.Nautilus", "Files"}};
+        s.focusApps = {{"chat", "Chat"}, {"both", "Both"}, {"app.plenwick.Plenwick", "Plenwick"}};
         s.limits = {AppLimit{"chat", "Chat", 10, true},
                     AppLimit{"game", "Game", 30, true},
                     AppLimit{"mail", "Mail", 5, false},
                     AppLimit{"both", "Both", 0, true},
-                    AppLimit{"plenwick", "Plenwick", 0, true},
+                    AppLimit{"app.plenwick.Plenwick", "Plenwick", 0, true},
                     AppLimit{"dup", "Dup", 0, false},
                     AppLimit{"dup", "Dup", 100, true},
                     AppLimit{"huge", "Huge", std::numeric_limits<qint64>::max(), true},
@@ -42,8 +42,8 @@ private slots:
     {
         QTest::addColumn<QString>("app");
         QTest::addColumn<bool>("blockable");
-        QTest::newRow("own id") << "plenwick" << false;
-        QTest::newRow("own preview") << "plenwick.preview" << false;
+        QTest::newRow("own id") << "app.plenwick.Plenwick" << false;
+        QTest::newRow("own preview") << "app.plenwick.Plenwick.preview" << false;
         QTest::newRow("dock") << "com.apple.dock" << false;
         QTest::newRow("security agent") << "com.apple.SecurityAgent" << false;
         QTest::newRow("dock in other case") << "COM.APPLE.DOCK" << true;
@@ -66,8 +66,8 @@ private slots:
     {
         const QStringList &ids = neverBlockApps();
         QCOMPARE(ids.size(), 11);
-        QCOMPARE(ids.first(), QStringLiteral("plenwick"));
-        QCOMPARE(ids[1], QStringLiteral("plenwick.preview"));
+        QCOMPARE(ids.first(), QStringLiteral("app.plenwick.Plenwick"));
+        QCOMPARE(ids[1], QStringLiteral("app.plenwick.Plenwick.preview"));
         QCOMPARE(ids.last(), QStringLiteral("com.apple.SecurityAgent"));
         for (const QString &id : neverBlockLinuxComponents())
             QVERIFY2(!ids.contains(id), qPrintable(id));
@@ -166,8 +166,8 @@ private slots:
         QTest::newRow("warning before bedtime soon") << "game" << qint64(1700) << 22 << 26 << Focus::none << Verdict::warn(100);
         QTest::newRow("time up before bedtime soon") << "game" << qint64(1800) << 22 << 26 << Focus::none << Verdict::timeUp(true);
         QTest::newRow("plenty left, bedtime soon") << "game" << qint64(0) << 22 << 27 << Focus::none << Verdict::bedtimeSoon(3);
-        QTest::newRow("never-closed: no focus, no block") << "plenwick" << qint64(0) << 12 << 0 << Focus::running << Verdict::timeUp(false);
-        QTest::newRow("never-closed: no bedtime") << "plenwick" << qint64(0) << 23 << 0 << Focus::none << Verdict::timeUp(false);
+        QTest::newRow("never-closed: no focus, no block") << "app.plenwick.Plenwick" << qint64(0) << 12 << 0 << Focus::running << Verdict::timeUp(false);
+        QTest::newRow("never-closed: no bedtime") << "app.plenwick.Plenwick" << qint64(0) << 23 << 0 << Focus::none << Verdict::timeUp(false);
         QTest::newRow("never-closed: no bedtime soon") << "org.gnome.Nautilus" << qint64(0) << 22 << 28 << Focus::none << Verdict::none();
         QTest::newRow("huge limit saturates") << "huge" << qint64(-5) << 12 << 0 << Focus::none << Verdict::none();
         QTest::newRow("lowest limit saturates") << "negative" << std::numeric_limits<qint64>::max() << 12 << 0 << Focus::none << Verdict::timeUp(true);
