@@ -612,8 +612,11 @@ QCoro::Task<Account::Session> AccountStore::freshSession()
     }
     if (!refresh->done)
         co_await qCoro(refresh.get(), &Refresh::finished);
-    if (refresh->session)
-        co_return *refresh->session;
+    if (refresh->session) {
+        // A copy: co_return of a plain lvalue moves from it, and other waiters read the same result.
+        const Account::Session shared = *refresh->session;
+        co_return shared;
+    }
     std::rethrow_exception(refresh->failure);
 }
 

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "StoreServer.h"
 
 #include "account/AccountError.h"
 
@@ -147,6 +147,103 @@ private slots:
         f.store->adopt(f.session(QStringLiteral("u2")));
         QVERIFY(!f.store->timer());
         QCOMPARE(f.store->userId(), std::optional<QString>(QStringLiteral("u2")));
+    }
+
+    void theRefreshMargin_data()
+    {
+        QTest::addColumn<int>("secondsLeft");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("60 s left") << 60 << false;
+        QTest::newRow("59 s left") << 59 << true;
+        QTest::newRow("expired") << -30 << true;
+    }
+    void theRefreshMargin()
+    {
+        QFETCH(int, secondsLeft);
+        QFETCH(bool, refreshed);
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        const Account::Session original = f.serverSession(ann, secondsLeft);
+        f.store->adopt(original);
+        const auto out = outcomeOf(f.store->freshSession());
+        QVERIFY2(out.value, qPrintable(out.failure.value_or(QString())));
+        QCOMPARE(f.requests("POST", QStringLiteral("/auth/v1/token")), refreshed ? 1 : 0);
+        QCOMPARE(*out.value == original, !refreshed);
+        if (refreshed) {
+            QCOMPARE(out.value->expiresAt, f.fakes.clock.now().addSecs(3600));
+            QCOMPARE(f.savedSession(), out.value->toJson()); // adopted and saved
+            QCOMPARE(f.store->userId(), std::optional<QString>(ann));
+        }
+    }
+
+    void twoCallersShareOneRefreshAndOneSave()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.store->adopt(f.serverSession(ann, 10));
+        const int calls = f.fakes.keychain.calls;
+        f.server.holdNext(StandIn::match("POST", QStringLiteral("/auth/v1/token")));
+        auto one = catching(f.store->freshSession());
+        auto two = catching(f.store->freshSession());
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.server.releaseHeld();
+        const auto a = QCoro::waitFor(std::move(one));
+        const auto b = QCoro::waitFor(std::move(two));
+        QVERIFY(a.value && b.value);
+        QCOMPARE(*a.value, *b.value);
+        QCOMPARE(f.requests("POST", QStringLiteral("/auth/v1/token")), 1);
+        QCOMPARE(f.fakes.keychain.calls - calls, 1); // one update
+        QCOMPARE(f.savedSession(), a.value->toJson());
+    }
+
+    void aRefreshOutlivedByItsSession_data()
+    {
+        QTest::addColumn<bool>("otherUserSignsIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("another user signed in") << true;
+    }
+    void aRefreshOutlivedByItsSession()
+    {
+        QFETCH(bool, otherUserSignsIn);
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        const QString bo = f.addUser(QStringLiteral("bo@example.com"));
+        f.store->adopt(f.serverSession(ann, 10));
+        f.server.holdNext(StandIn::match("POST", QStringLiteral("/auth/v1/token")));
+        auto first = catching(f.store->freshSession());
+        auto joined = catching(f.store->freshSession());
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.store->signOut();
+        const Account::Session bos = f.serverSession(bo);
+        if (otherUserSignsIn)
+            f.store->adopt(bos);
+        f.server.releaseHeld();
+        const auto a = QCoro::waitFor(std::move(first));
+        const auto b = QCoro::waitFor(std::move(joined));
+        QCOMPARE(a.failure, std::optional<QString>(QStringLiteral("You're signed out.")));
+        QCOMPARE(b.failure, std::optional<QString>(QStringLiteral("You're signed out.")));
+        if (otherUserSignsIn) {
+            QCOMPARE(f.store->userId(), std::optional<QString>(bo));
+            QCOMPARE(f.savedSession(), bos.toJson());
+        } else {
+            QVERIFY(!f.store->isSignedIn());
+            QVERIFY(f.fakes.keychain.items.isEmpty());
+        }
+    }
+
+    void aFailedRefreshKeepsTheSessionAndIsTriedAgain()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        const Account::Session original = f.serverSession(ann, 10);
+        f.store->adopt(original);
+        f.server.failNext(StandIn::match("POST", QStringLiteral("/auth/v1/token")), 1, 400,
+                          R"({"error_description":"Invalid Refresh Token"})");
+        QCOMPARE(outcomeOf(f.store->freshSession()).failure, std::optional<QString>(QStringLiteral("Invalid Refresh Token")));
+        QVERIFY(f.store->isSignedIn());
+        QCOMPARE(f.savedSession(), original.toJson());
+        QVERIFY(outcomeOf(f.store->freshSession()).value);
+        QCOMPARE(f.requests("POST", QStringLiteral("/auth/v1/token")), 2);
     }
 
     void unsentFileNames_data()
