@@ -168,6 +168,11 @@ private slots:
         QVERIFY(!model.account()->email());
         QCOMPARE(model.nowMinute(fakes.clock.now()), 860.0);
         QVERIFY(model.canMove(model.plan().first()));
+        // The store's reports reach the model: signing out puts the sample lists back.
+        model.addTask(QStringLiteral("Extra"), QString());
+        QCOMPARE(model.tasks().size(), 7);
+        model.account()->signOut();
+        QCOMPARE(model.tasks(), model.sampleTasks());
     }
 
     void notifications()
