@@ -1,6 +1,6 @@
 #include "app/state/SystemServices.h"
 
-#include <QtGlobal>
+#include "platform/linux/LinuxServices.h"
 
 #include <optional>
 
@@ -21,8 +21,9 @@ void setSystemServices(const Platform::Services &services)
 
 const Platform::Services &systemServices()
 {
+    // Not set: this system's own services (they need the application object to exist).
     if (!slot())
-        qFatal("The platform services were used before the application set them");
+        slot().emplace(Platform::linuxServices());
     return *slot();
 }
 
