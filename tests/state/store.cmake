@@ -2,3 +2,4 @@ plenwick_add_test(tst_store_session SOURCES tst_store_session.cpp StoreServer.h 
 plenwick_add_test(tst_store_sync SOURCES tst_store_sync.cpp StoreServer.h StoreFixture.h LIBS plenwick_app_state plenwick_platform_fakes plenwick_standin)
 plenwick_add_test(tst_store_signin SOURCES tst_store_signin.cpp StoreServer.h StoreFixture.h LIBS plenwick_app_state plenwick_platform_fakes plenwick_standin)
 plenwick_add_test(tst_store_actions SOURCES tst_store_actions.cpp StoreServer.h StoreFixture.h LIBS plenwick_app_state plenwick_platform_fakes plenwick_standin)
+plenwick_add_test(tst_store_keychain SOURCES tst_store_keychain.cpp StoreFixture.h LIBS plenwick_app_state plenwick_platform plenwick_platform_fakes)
