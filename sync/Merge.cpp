@@ -116,6 +116,12 @@ Merged mergeRows(const RowInput &a, const RowInput &b, const Strategies &strateg
 
 Clocks stripLocalFlags(const Clocks &clocks)
 {
+    // Most maps carry no flag at all: share them instead of copying.
+    bool flagged = false;
+    for (const FieldClock &clock : clocks)
+        flagged = flagged || clock.p.has_value();
+    if (!flagged)
+        return clocks;
     Clocks stripped = clocks;
     for (auto it = stripped.begin(); it != stripped.end(); ++it)
         it->p.reset();

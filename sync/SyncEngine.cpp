@@ -7,6 +7,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <type_traits>
 #include <vector>
 
 namespace Sync {
@@ -165,10 +166,50 @@ RowInput localSide(const LocalRow &local, const RemoteRow &server)
     return side;
 }
 
+// Copies into `into` the entries of `local` whose field the server has neither
+// a value nor a clock for. All maps are sorted: one walk, no lookups.
+// Returns false, leaving `into` half done, on a clock with a pending flag.
+template <typename Map>
+bool keepLocalOnly(const Map &local, const RemoteRow &server, Map &into)
+{
+    auto d = server.data.keyBegin();
+    auto c = server.clocks.keyBegin();
+    for (auto it = local.cbegin(); it != local.cend(); ++it) {
+        if constexpr (std::is_same_v<Map, Clocks>) {
+            if (it->p)
+                return false;
+        }
+        const QString &field = it.key();
+        while (d != server.data.keyEnd() && *d < field)
+            ++d;
+        while (c != server.clocks.keyEnd() && *c < field)
+            ++c;
+        const bool inData = d != server.data.keyEnd() && *d == field;
+        const bool inClocks = c != server.clocks.keyEnd() && *c == field;
+        if (!inData && !inClocks)
+            into.insert(field, *it);
+    }
+    return true;
+}
+
+
 // The local row merged with the server's copy; unacknowledged local writes
 // that win stay pending and keep the row dirty.
 LocalRow mergePending(const LocalRow &local, const RemoteRow &server, const Strategies &strategies)
 {
+    if (!local.dirty) {
+        // Nothing of ours is waiting: the merge comes down to the server's copy,
+        // plus any field that only this copy has. Done directly, it is the common
+        // case of a pull and much cheaper than field-by-field merging.
+        LocalRow row(local.id, local.userId, server.data, stripLocalFlags(server.clocks), server.rowVersion, false,
+                     local.localRev);
+        if (keepLocalOnly(local.clocks, server, row.clocks)) {
+            keepLocalOnly(local.data, server, row.data);
+            return row;
+        }
+        // A pending flag on a clean row (a hand-edited file): merge in full so it is not lost.
+    }
+
     const Merged merged = mergeRows(localSide(local, server), RowInput{server.data, server.clocks}, strategies);
     LocalRow row(local.id, local.userId, merged.data, stripLocalFlags(merged.clocks), server.rowVersion, false,
                  local.localRev);

@@ -24,45 +24,40 @@ const Value::Object &emptyObject()
 constexpr double maxExactInteger = 9007199254740992.0; // 2^53
 } // namespace
 
-Value::Value() : m_v(std::monostate{}) {}
-Value::Value(std::nullptr_t) : m_v(std::monostate{}) {}
-Value::Value(bool b) : m_v(b) {}
-Value::Value(double n) : m_v(n) {}
-Value::Value(int n) : m_v(double(n)) {}
-Value::Value(qint64 n) : m_v(double(n)) {}
-Value::Value(const QString &s) : m_v(s) {}
-Value::Value(const char *s) : m_v(QString::fromUtf8(s)) {}
-Value::Value(List list) : m_v(std::make_shared<const List>(std::move(list))) {}
-Value::Value(Object object) : m_v(std::make_shared<const Object>(std::move(object))) {}
+Value::Value() = default;
+Value::Value(std::nullptr_t) {}
+Value::Value(bool b) : m_kind(Kind::Bool), m_number(b ? 1.0 : 0.0) {}
+Value::Value(double n) : m_kind(Kind::Number), m_number(n) {}
+Value::Value(int n) : m_kind(Kind::Number), m_number(double(n)) {}
+Value::Value(qint64 n) : m_kind(Kind::Number), m_number(double(n)) {}
+Value::Value(const QString &s) : m_kind(Kind::String), m_string(s) {}
+Value::Value(const char *s) : m_kind(Kind::String), m_string(QString::fromUtf8(s)) {}
+Value::Value(List list) : m_kind(Kind::List), m_items(std::make_shared<const List>(std::move(list))) {}
+Value::Value(Object object) : m_kind(Kind::Object), m_items(std::make_shared<const Object>(std::move(object))) {}
 
 bool Value::toBool() const
 {
-    const bool *b = std::get_if<bool>(&m_v);
-    return b ? *b : false;
+    return m_kind == Kind::Bool && m_number != 0.0;
 }
 
 double Value::toNumber() const
 {
-    const double *n = std::get_if<double>(&m_v);
-    return n ? *n : 0.0;
+    return m_kind == Kind::Number ? m_number : 0.0;
 }
 
 QString Value::toString() const
 {
-    const QString *s = std::get_if<QString>(&m_v);
-    return s ? *s : QString();
+    return m_kind == Kind::String ? m_string : QString();
 }
 
 const Value::List &Value::toList() const
 {
-    const auto *l = std::get_if<std::shared_ptr<const List>>(&m_v);
-    return l ? **l : emptyList();
+    return m_kind == Kind::List ? *static_cast<const List *>(m_items.get()) : emptyList();
 }
 
 const Value::Object &Value::toObject() const
 {
-    const auto *o = std::get_if<std::shared_ptr<const Object>>(&m_v);
-    return o ? **o : emptyObject();
+    return m_kind == Kind::Object ? *static_cast<const Object *>(m_items.get()) : emptyObject();
 }
 
 bool Value::operator==(const Value &other) const
@@ -75,7 +70,7 @@ bool Value::operator==(const Value &other) const
     case Kind::Number:
         return toNumber() == other.toNumber(); // IEEE: 0 == -0, NaN != NaN
     case Kind::String:
-        return std::get<QString>(m_v) == std::get<QString>(other.m_v);
+        return m_string == other.m_string;
     case Kind::List:
         return toList() == other.toList();
     case Kind::Object:

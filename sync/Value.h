@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <variant>
 
 namespace Sync {
 
@@ -34,7 +33,7 @@ public:
 
     static Value null() { return Value(); }
 
-    Kind kind() const { return Kind(m_v.index()); }
+    Kind kind() const { return m_kind; }
     bool isNull() const { return kind() == Kind::Null; }
     bool isBool() const { return kind() == Kind::Bool; }
     bool isNumber() const { return kind() == Kind::Number; }
@@ -64,8 +63,12 @@ public:
     static Result<Value> fromJsonText(const QByteArray &text);
 
 private:
-    // Index order matches Kind.
-    std::variant<bool, double, QString, std::shared_ptr<const List>, std::shared_ptr<const Object>, std::monostate> m_v;
+    // Plain members rather than std::variant: g++ 12 at -O3 warns falsely about
+    // variants of this shape moved through QList.
+    Kind m_kind = Kind::Null;
+    double m_number = 0.0;               // also the bool, as 0 or 1
+    QString m_string;
+    std::shared_ptr<const void> m_items; // List or Object, by kind
 };
 
 // A row's content: field name to value. Also the form of an edit's patch.
