@@ -148,6 +148,7 @@ private slots:
         // A day on which the task does not occur: nothing happens.
         f.store->toggleDone(QUuid(taskId), QStringLiteral("2025-12-31"));
         QCOMPARE(f.store->unsent(), 1);
+        f.settle();
     }
 
     void tickingAPlainTask()
@@ -247,6 +248,7 @@ private slots:
         QCOMPARE(f.store->timer().has_value(), asks);
         QCOMPARE(f.fakes.defaults.data(f.timerKey()).has_value(), asks);
         QCOMPARE(f.value(f.habit()), logged);
+        f.settle();
     }
 
     void aConfirmedRunIsLoggedToItsStartDay()
