@@ -72,6 +72,38 @@ QString describe(const std::exception_ptr &failure)
     return QStringLiteral("Something went wrong.");
 }
 
+// What an awaited call that may throw ended with: its value, or the failure.
+template <typename T>
+struct Attempt {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+template <typename T>
+QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> call)
+{
+    Attempt<T> outcome;
+    try {
+        T value = co_await call;
+        outcome.value = std::move(value);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<Attempt<bool>> attempt(QCoro::Task<void> call)
+{
+    Attempt<bool> outcome;
+    try {
+        co_await call;
+        outcome.value = true;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 std::optional<QString> queryValue(const QUrlQuery &query, const QString &name)
 {
     if (!query.hasQueryItem(name))
@@ -462,30 +494,18 @@ struct AccountStore::Private {
         }
         self->setError(std::nullopt);
         self->d->setLoading(true);
-        std::optional<Account::Session> got;
-        std::exception_ptr failure;
-        try {
-            if (grant == Grant::password) {
-                Account::Session s = co_await server->signIn(a, b);
-                got = s;
-            } else if (grant == Grant::code) {
-                Account::Session s = co_await server->signInWithCode(a, b);
-                got = s;
-            } else {
-                Account::Session s = co_await server->exchange(a, b);
-                got = s;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<Account::Session> request = grant == Grant::password ? server->signIn(a, b)
+            : grant == Grant::code                                       ? server->signInWithCode(a, b)
+                                                                         : server->exchange(a, b);
+        Attempt<Account::Session> got = co_await attempt(std::move(request));
         if (!self)
             co_return;
-        if (!got) {
-            self->setError(describe(failure));
+        if (!got.value) {
+            self->setError(describe(got.failure));
             self->d->setLoading(false);
             co_return;
         }
-        self->adopt(*got);
+        self->adopt(*got.value);
         self->d->setLoading(false);
         co_await self->load();
     }
@@ -663,22 +683,17 @@ QCoro::Task<AccountStore::Sent> AccountStore::sendLink(bool resetPassword, QStri
     setNotice(std::nullopt);
     d->setLoading(true);
     const QString verifier = Account::Supabase::newVerifier();
-    std::exception_ptr failure;
-    try {
-        co_await server->sendLink(resetPassword, email, verifier);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt<bool> sent = co_await attempt(server->sendLink(resetPassword, email, verifier));
     if (!self)
         co_return Sent::no;
-    if (!failure) {
+    if (sent.value) {
         d->services.defaults.setString(linkVerifierKey, verifier);
         d->services.defaults.setBool(linkResetsKey, resetPassword);
         setNotice(resetPassword ? std::optional<QString>(resetSent) : std::nullopt);
         d->setLoading(false);
         co_return Sent::yes;
     }
-    const QString description = describe(failure);
+    const QString description = describe(sent.failure);
     d->setLoading(false);
     if (Account::Supabase::isNotInvited(description))
         co_return Sent::notInvited;
@@ -696,18 +711,13 @@ QCoro::Task<bool> AccountStore::requestAccess(QString email, QString name, QStri
     }
     setError(std::nullopt);
     d->setLoading(true);
-    std::exception_ptr failure;
-    try {
-        co_await server->requestAccess(email, name, note);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt<bool> requested = co_await attempt(server->requestAccess(email, name, note));
     if (!self)
         co_return false;
-    if (failure)
-        setError(describe(failure));
+    if (!requested.value)
+        setError(describe(requested.failure));
     d->setLoading(false);
-    co_return !failure;
+    co_return requested.value.has_value();
 }
 
 QCoro::Task<bool> AccountStore::open(QString link)
@@ -728,22 +738,15 @@ QCoro::Task<bool> AccountStore::open(QString link)
     }
     if (reading->kind == Account::Supabase::EmailLink::Kind::Verify) {
         d->setLoading(true);
-        std::exception_ptr failure;
-        std::optional<Account::Supabase::EmailLink> next;
-        try {
-            Account::Supabase::EmailLink opened = co_await server->open(reading->url);
-            next = opened;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Attempt<Account::Supabase::EmailLink> next = co_await attempt(server->open(reading->url));
         if (!self)
             co_return true;
         d->setLoading(false);
-        if (!next) {
-            setError(describe(failure));
+        if (!next.value) {
+            setError(describe(next.failure));
             co_return true;
         }
-        reading = next;
+        reading = next.value;
     }
     switch (reading->kind) {
     case Account::Supabase::EmailLink::Kind::Code:
@@ -777,18 +780,13 @@ QCoro::Task<void> AccountStore::setPassword(QString password)
     const Account::Session session = *d->session;
     setError(std::nullopt);
     d->setLoading(true);
-    std::exception_ptr failure;
-    try {
-        co_await server->setPassword(password, session);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt<bool> saved = co_await attempt(server->setPassword(password, session));
     if (!self)
         co_return;
-    if (failure)
-        setError(describe(failure));
-    else
+    if (saved.value)
         setNeedsPassword(false);
+    else
+        setError(describe(saved.failure));
     d->setLoading(false);
 }
 
@@ -841,36 +839,25 @@ QCoro::Task<void> AccountStore::load()
         co_return;
     d->setLoading(true);
 
-    std::optional<Account::Session> fresh;
-    std::exception_ptr failure;
-    try {
-        Account::Session s = co_await freshSession();
-        fresh = s;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt<Account::Session> refreshed = co_await attempt(freshSession());
     if (!self)
         co_return;
-    if (!fresh) {
-        setError(describe(failure));
+    if (!refreshed.value) {
+        setError(describe(refreshed.failure));
         d->setLoading(false);
         co_return;
     }
+    const std::optional<Account::Session> fresh = refreshed.value;
 
-    std::optional<Account::AccountData> loaded;
-    try {
-        Account::AccountData got = co_await Account::load(*server, *fresh);
-        loaded = got;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt<Account::AccountData> tables = co_await attempt(Account::load(*server, *fresh));
     if (!self)
         co_return;
-    if (!loaded) {
-        setError(describe(failure));
+    if (!tables.value) {
+        setError(describe(tables.failure));
         d->setLoading(false);
         co_return;
     }
+    std::optional<Account::AccountData> loaded = std::move(tables.value);
 
     // The user who asked may have signed out or changed while the tables came in: no engine then.
     const std::optional<QString> user = fresh->userId();
