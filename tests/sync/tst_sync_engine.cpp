@@ -580,16 +580,22 @@ private slots:
     void stampFarAheadIsIgnoredByTheClock()
     {
         Fixture f;
+        f.edit("tasks", "t1", {{"title", "Mine"}});
         const QString far = f.otherStamp(2 * 86'400'000);
         f.remote->writeFromOtherDevice("tasks", "t1", kUser, {{"title", "Future"}}, far);
         const QString before = f.engine->clock().last();
         SYNC(f, first);
         QCOMPARE(f.engine->clock().last(), before);
-        // The merge still compares it as text: a later local write of the field loses to it.
-        f.edit("tasks", "t2", {{"title", "x"}});
-        LocalRow local = *f.engine->row("tasks", "t1");
-        QCOMPARE(local.data.value("title"), Value("Future"));
-        QVERIFY(f.edit("tasks", "t1", {{"notes", "n"}}).clocks.value("notes").c < far);
+        // The merge still compares it as text: the concurrent local write loses to it...
+        QCOMPARE(f.engine->row("tasks", "t1")->data.value("title"), Value("Future"));
+        QVERIFY(!f.engine->row("tasks", "t1")->dirty);
+        // ...while a write made after seeing it wins, although its stamp is lower.
+        const LocalRow after = f.edit("tasks", "t1", {{"title", "After"}});
+        QVERIFY(after.clocks.value("title").c < far);
+        QCOMPARE(after.clocks.value("title").b, std::optional<QString>(far));
+        SYNC(f, second);
+        QCOMPARE(second.pushed, 1);
+        QCOMPARE(f.remote->row("tasks", "t1")->data.value("title"), Value("After"));
     }
 
     void pullCases()
