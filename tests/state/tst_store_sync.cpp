@@ -69,6 +69,7 @@ private slots:
         QVERIFY(f.store->loadedAt());
         QVERIFY(f.store->hasEngine());
 
+        f.store->setError(QStringLiteral("An earlier message."));
         f.server.holdNext(StandIn::match("GET", QStringLiteral("/rest/v1/tasks")));
         QSignalSpy data(f.store.get(), &AccountStore::dataChanged);
         const int changes = f.changes;
@@ -205,6 +206,25 @@ private slots:
         QCoro::waitFor(f.store->load()); // the next load completes and clears the message
         QCOMPARE(f.store->error(), std::nullopt);
         QVERIFY(f.store->loadedAt() != loadedAt);
+    }
+
+    void aLoadWhoseRoundFailedToSendStillCompletes()
+    {
+        StoreServer f;
+        f.addUser(QStringLiteral("ann@example.com"));
+        f.signIn(QStringLiteral("ann@example.com"));
+        f.server.failNext(StandIn::match("POST", QStringLiteral("/rest/v1/tasks")), 1, 500, R"({"message":"Refused"})");
+        const QString id = addTask(*f.store, QStringLiteral("Later"));
+        QTRY_COMPARE(f.store->error(), std::optional<QString>(notSent));
+        f.fakes.clock.advance(60);
+        const auto before = f.store->loadedAt();
+
+        f.server.failNext(StandIn::match("POST", QStringLiteral("/rest/v1/tasks")), 1, 500, R"({"message":"Refused"})");
+        QCoro::waitFor(f.store->load());
+        QCOMPARE(f.store->error(), std::optional<QString>(QStringLiteral("tasks/") + id + QStringLiteral(": Refused")));
+        QVERIFY(f.store->loadedAt() > before);
+        QVERIFY(hasTask(*f.store, id));
+        QCOMPARE(f.store->unsent(), 1);
     }
 
     void anUnreadableUnsentFileIsSetAside()
