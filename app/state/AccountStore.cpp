@@ -546,6 +546,8 @@ struct AccountStore::Private {
 AccountStore::AccountStore(const Platform::Services &services, Options options, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>(this, services, options))
 {
+    // Callback URLs that the system or a second start of the application hands over.
+    connect(&services.urls, &Platform::UrlInbox::urlReceived, this, &AccountStore::handleUrl);
 }
 
 AccountStore::~AccountStore() = default;

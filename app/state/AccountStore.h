@@ -111,7 +111,8 @@ public:
     void cancelGoogleSignIn();
     bool googleSignInPending() const;
     // A callback URL that reached the application: the pending Google sign-in takes it,
-    // otherwise it is opened as an email link.
+    // otherwise it is opened as an email link. The store receives the URLs of the services'
+    // URL inbox itself; nothing else needs to pass them on.
     void handleUrl(const QUrl &url);
 
     // Fetches the read-only tables and runs one sync round. Returns at once when there are no

@@ -317,8 +317,9 @@ private slots:
         QCOMPARE(Account::Supabase::challenge(exchange.json().value(QStringLiteral("code_verifier")).toString()), challenge);
         QCOMPARE(f.store->error(), text("invalid flow state, no valid flow state found"));
 
-        // The same callback again is no Google callback any more: it is read as an email link.
-        f.store->handleUrl(QUrl(QStringLiteral("wrenfold://auth-callback?code=abc")));
+        // The same callback again, as the URL inbox hands it over, is no Google callback any
+        // more: it is read as an email link.
+        QVERIFY(f.fakes.urls.deliver(QStringLiteral("wrenfold://auth-callback?code=abc")));
         QTRY_COMPARE(f.store->error(), std::optional<QString>(noVerifier));
         QCOMPARE(f.requests("POST", QStringLiteral("/auth/v1/token")), 1);
     }
