@@ -47,6 +47,7 @@ struct StoreFixture {
     Platform::FakeServices fakes;
     std::unique_ptr<Plenwick::AccountStore> store;
     int changes = 0; // calls of onChange
+    Account::KeyHolder *sessionKeys = nullptr; // seals the session file where a hardware key is available
 
     explicit StoreFixture(const QString &serverUrl = QStringLiteral("http://127.0.0.1:9"))
     {
@@ -72,6 +73,7 @@ struct StoreFixture {
         store.reset();
         Plenwick::AccountStore::Options options;
         options.calendar = QTimeZone::utc();
+        options.sessionKeys = sessionKeys;
         store = std::make_unique<Plenwick::AccountStore>(fakes.services(), options);
         store->setOnChange([this] { ++changes; });
     }

@@ -1,5 +1,7 @@
 #include "StoreServer.h"
 
+#include "backend/MemoryKeyHolder.h"
+
 #include "account/AccountError.h"
 
 #include <QCoro/QCoroTask>
@@ -77,17 +79,36 @@ private slots:
         QVERIFY(!f.fakes.log.lines.first().contains(QStringLiteral("refresh-")));
     }
 
-    void withAHardwareKeyTheKeychainIsNeverUsed()
+    void withAHardwareKeyTheSessionIsSealedInAFile()
     {
         StoreFixture f;
+        StandIn::MemoryKeyHolder keys;
+        f.sessionKeys = &keys;
         f.fakes.hardwareKey.available = true;
-        f.store->adopt(f.session(QStringLiteral("u1")));
+        f.dropServer();
+        f.restart();
+        const Account::Session session = f.session(QStringLiteral("u1"));
+        f.store->adopt(session);
+        const QString path = Platform::AppSupport::file(QStringLiteral("Plenwick/session"));
+        QVERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(session.refreshToken.toUtf8()));
+
+        f.restart();
         QCoro::waitFor(f.store->restore());
+        QCOMPARE(f.store->userId(), std::optional<QString>(QStringLiteral("u1")));
         f.store->signOut();
+        QVERIFY(!QFile::exists(path));
         QCOMPARE(f.fakes.keychain.calls, 0);
-        // This machine has no key store to seal with: the failed write goes to the log only.
+        QVERIFY(f.fakes.log.lines.isEmpty());
+
+        keys.refuse = true; // a key store that cannot make keys: the failure goes to the log only
+        f.store->adopt(session);
+        QVERIFY(f.store->isSignedIn());
         QCOMPARE(f.fakes.log.lines.size(), 1);
         QVERIFY(f.fakes.log.lines.first().startsWith(QStringLiteral("The sign-in could not be saved: ")));
+        QCOMPARE(f.fakes.keychain.calls, 0);
     }
 
     void restoreFindsTheSavedSession_data()
