@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -70,9 +71,11 @@ Request jsonRequest(const QByteArray &method, QUrl url, const QJsonObject &body)
 QString Supabase::newVerifier()
 {
     QByteArray random = Crypto::randomBytes(48);
-    // A verifier must never be guessable; without a working random source there is no sign-in.
-    if (random.size() != 48)
-        qFatal("The system's secure random source failed.");
+    // Should the library's generator ever fail, the system's own secure source stands in.
+    if (random.size() != 48) {
+        random = QByteArray(48, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), 12);
+    }
     return QString::fromLatin1(random.toBase64(base64url));
 }
 

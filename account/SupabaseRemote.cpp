@@ -29,6 +29,7 @@ Sync::Failure failureText(const std::exception_ptr &e)
     }
 }
 
+// `columns` in ascending order.
 RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
 {
     const QJsonValue id = object.value(QStringLiteral("id"));
@@ -41,24 +42,30 @@ RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
     if (!(v >= -9.2e18 && v <= 9.2e18))
         throw AccountError(unreadableRow);
 
+    // JSON objects iterate in key order, so every map below is filled at its end.
     Sync::Clocks clocks;
     const QJsonValue clockJson = object.value(QStringLiteral("field_clocks"));
     if (!clockJson.isUndefined() && !clockJson.isNull()) {
-        auto read = Sync::clocksFromJson(clockJson);
-        if (!read)
+        if (!clockJson.isObject())
             throw DecodingError(QStringLiteral("The server sent field clocks the app can't read."));
-        clocks = std::move(*read);
+        const QJsonObject clockObject = clockJson.toObject();
+        for (auto it = clockObject.constBegin(); it != clockObject.constEnd(); ++it) {
+            auto clock = Sync::FieldClock::fromJson(it.value());
+            if (!clock)
+                throw DecodingError(QStringLiteral("The server sent field clocks the app can't read."));
+            clocks.insert(clocks.cend(), it.key(), std::move(*clock));
+        }
     }
 
     Sync::Data data;
     for (const QString &column : columns) {
-        const auto it = object.constFind(column);
-        if (it == object.constEnd())
+        const QJsonValue json = object.value(column);
+        if (json.isUndefined())
             continue;
-        auto value = Sync::Value::fromJson(*it);
+        auto value = Sync::Value::fromJson(json);
         if (!value)
             throw DecodingError(unreadableRow);
-        data.insert(column, std::move(*value));
+        data.insert(data.cend(), column, std::move(*value));
     }
     return RemoteRow(id.toString(), userId.toString(), std::move(data), std::move(clocks), qint64(v));
 }
@@ -69,13 +76,15 @@ QList<RemoteRow> decodeRows(const QByteArray &body, const QStringList &columns)
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isArray())
         throw DecodingError(QStringLiteral("The server's answer could not be read."));
+    QStringList wanted = columns;
+    wanted.sort();
     QList<RemoteRow> rows;
     const QJsonArray array = doc.array();
     rows.reserve(array.size());
     for (const QJsonValue &json : array) {
         if (!json.isObject())
             throw DecodingError(QStringLiteral("The server's answer could not be read."));
-        rows.append(decodeRow(json.toObject(), columns));
+        rows.append(decodeRow(json.toObject(), wanted));
     }
     return rows;
 }

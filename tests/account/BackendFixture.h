@@ -91,6 +91,12 @@ Outcome<T> run(QCoro::Task<T> task)
     return out;
 }
 
+// A token function's coroutine: SupabaseRemote is given a plain lambda that returns this task.
+inline QCoro::Task<QString> giveToken(QString token)
+{
+    co_return token;
+}
+
 // A started stand-in server and a client for it.
 struct Backend {
     Backend()

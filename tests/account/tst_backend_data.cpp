@@ -22,11 +22,6 @@ QString uuid(int i)
     return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<QString> giveToken(QString token)
-{
-    co_return token;
-}
-
 QCoro::Task<QString> refuseToken()
 {
     throw AccountError(QStringLiteral("You're signed out."));

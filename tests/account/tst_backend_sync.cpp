@@ -15,11 +15,6 @@ using StandIn::match;
 
 namespace {
 
-QCoro::Task<QString> giveToken(QString token)
-{
-    co_return token;
-}
-
 // One computer of a user: its engine talking to the server through its own remote.
 struct Device {
     Device(Backend &backend, const QString &userId, const QString &name, qint64 lifetime)

@@ -360,7 +360,8 @@ void StandInServer::putRow(const QString &table, QJsonObject row)
 {
     if (m_synced.contains(table) && !row.contains(QStringLiteral("row_version")))
         row.insert(QStringLiteral("row_version"), 1);
-    m_tables[table].insert(row.value(QStringLiteral("id")).toString(), row);
+    const QString id = row.value(QStringLiteral("id")).toString();
+    m_tables[table].insert(id, StoredRow(std::move(row)));
 }
 
 std::optional<QJsonObject> StandInServer::row(const QString &table, const QString &id) const
@@ -369,12 +370,15 @@ std::optional<QJsonObject> StandInServer::row(const QString &table, const QStrin
     const auto it = rows.constFind(id);
     if (it == rows.constEnd())
         return std::nullopt;
-    return *it;
+    return it->object;
 }
 
 QList<QJsonObject> StandInServer::rows(const QString &table) const
 {
-    return m_tables.value(table).values();
+    QList<QJsonObject> all;
+    for (const StoredRow &row : m_tables.value(table))
+        all.append(row.object);
+    return all;
 }
 
 void StandInServer::changeOutOfBand(const QString &table, const QString &id, const QJsonObject &fields)
@@ -383,10 +387,12 @@ void StandInServer::changeOutOfBand(const QString &table, const QString &id, con
     auto it = rows.find(id);
     if (it == rows.end())
         return;
+    QJsonObject row = it->object;
     for (auto f = fields.constBegin(); f != fields.constEnd(); ++f)
-        it->insert(f.key(), f.value());
-    it->insert(QStringLiteral("row_version"), it->value(QStringLiteral("row_version")).toDouble() + 1);
-    it->insert(QStringLiteral("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        row.insert(f.key(), f.value());
+    row.insert(QStringLiteral("row_version"), row.value(QStringLiteral("row_version")).toDouble() + 1);
+    row.insert(QStringLiteral("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    *it = StoredRow(std::move(row));
 }
 
 QList<LoggedRequest> StandInServer::log(const Match &match) const
@@ -558,8 +564,9 @@ void StandInServer::write(QTcpSocket *socket, const Reply &reply)
     }
     if (!typed && !reply.body.isEmpty())
         out += "Content-Type: application/json; charset=utf-8\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(out);
+    socket->write(reply.body);
 }
 
 StandInServer::Reply StandInServer::route(const LoggedRequest &request)
@@ -800,12 +807,12 @@ StandInServer::Reply StandInServer::rest(const LoggedRequest &request, const QSt
             filters.append(f);
         }
     }
-    const auto selected = [&](const QJsonObject &row) {
+    const auto selected = [&](const StoredRow &row) {
         // Row-level security: a user sees only their own rows, nobody without a token sees any.
-        if (!user || row.value(QStringLiteral("user_id")).toString() != *user)
+        if (!user || row.userId != *user)
             return false;
         for (const Filter &f : filters) {
-            const auto text = filterText(row.value(f.column));
+            const auto text = filterText(row.object.value(f.column));
             if (f.op == QLatin1String("is")) {
                 if (text)
                     return false;
@@ -824,20 +831,26 @@ StandInServer::Reply StandInServer::rest(const LoggedRequest &request, const QSt
     const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     if (request.method == "GET") {
-        QList<QJsonObject> found;
-        for (const QJsonObject &row : std::as_const(rows)) {
+        QList<const StoredRow *> found;
+        for (const StoredRow &row : std::as_const(rows)) {
             if (selected(row))
-                found.append(row);
+                found.append(&row);
         }
-        if (!order.isEmpty()) {
-            std::stable_sort(found.begin(), found.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-                return descending ? lessByColumn(b, a, order) : lessByColumn(a, b, order);
+        // The table is kept in id order already.
+        if (!order.isEmpty() && (order != QLatin1String("id") || descending)) {
+            std::stable_sort(found.begin(), found.end(), [&](const StoredRow *a, const StoredRow *b) {
+                return descending ? lessByColumn(b->object, a->object, order) : lessByColumn(a->object, b->object, order);
             });
         }
-        QJsonArray page;
-        for (qint64 i = offset; i < found.size() && (!limit || i < offset + *limit); ++i)
-            page.append(found[i]);
-        return Reply{200, compact(page), {}};
+        QByteArray page = "[";
+        page.reserve(qsizetype(std::min<qint64>(found.size(), limit.value_or(found.size()))) * 1024);
+        for (qint64 i = offset; i < found.size() && (!limit || i < offset + *limit); ++i) {
+            if (page.size() > 1)
+                page += ',';
+            page += found[i]->json;
+        }
+        page += ']';
+        return Reply{200, page, {}};
     }
 
     if (!user)
@@ -888,7 +901,7 @@ StandInServer::Reply StandInServer::rest(const LoggedRequest &request, const QSt
             row.insert(QStringLiteral("updated_at"), stamp);
             if (!row.contains(QStringLiteral("field_clocks")))
                 row.insert(QStringLiteral("field_clocks"), QJsonValue::Null);
-            rows.insert(row.value(QStringLiteral("id")).toString(), row);
+            rows.insert(row.value(QStringLiteral("id")).toString(), StoredRow(row));
             stored.append(row);
         }
         return representation ? Reply{201, compact(stored), {}} : Reply{201, {}, {}};
@@ -905,13 +918,15 @@ StandInServer::Reply StandInServer::rest(const LoggedRequest &request, const QSt
         patch.remove(QStringLiteral("id"));
         patch.remove(QStringLiteral("row_version"));
         QJsonArray stored;
-        for (QJsonObject &row : rows) {
-            if (!selected(row))
+        for (StoredRow &old : rows) {
+            if (!selected(old))
                 continue;
+            QJsonObject row = old.object;
             for (auto it = patch.constBegin(); it != patch.constEnd(); ++it)
                 row.insert(it.key(), it.value());
             row.insert(QStringLiteral("row_version"), row.value(QStringLiteral("row_version")).toDouble() + 1);
             row.insert(QStringLiteral("updated_at"), stamp);
+            old = StoredRow(row);
             stored.append(row);
         }
         return representation ? Reply{200, compact(stored), {}} : Reply{204, {}, {}};

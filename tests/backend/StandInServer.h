@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -198,7 +199,16 @@ private:
     QList<Mail> m_outbox;
     QList<QJsonObject> m_accessRequests;
     QMap<QString, QStringList> m_synced;                  // synced table -> its columns
-    QMap<QString, QMap<QString, QJsonObject>> m_tables;   // table -> id -> row
+    // A row with what every read needs of it ready: its owner and its compact JSON.
+    struct StoredRow {
+        QJsonObject object;
+        QString userId;
+        QByteArray json;
+        explicit StoredRow(QJsonObject row = {})
+            : object(std::move(row)), userId(object.value(QStringLiteral("user_id")).toString()),
+              json(QJsonDocument(object).toJson(QJsonDocument::Compact)) {}
+    };
+    QMap<QString, QMap<QString, StoredRow>> m_tables;     // table -> id -> row
     QList<LoggedRequest> m_log;
     QList<Knob> m_knobs;
     QList<Pending> m_held;
