@@ -106,7 +106,9 @@ QCoro::Task<QByteArray> perform(Supabase server, Request request, std::shared_pt
     co_await finished;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    // A connection lost after the headers leaves a cut-off body, which must not pass for the answer.
+    const bool lostOnTheWay = reply->error() > QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || lostOnTheWay)
         throw transportError(reply->error(), cancellation && cancellation->cancelled());
     const int code = status.toInt();
     QByteArray body = reply->readAll();

@@ -203,6 +203,13 @@ void BackendClientTest::transportFailuresStayDistinct()
     transport = out.failure<TransportError>();
     QVERIFY2(transport, qPrintable(out.description()));
     QVERIFY(!transport->description().contains(QStringLiteral("127.0.0.1")));
+
+    // A 200 whose body is cut off by a closed connection is a transport failure, not an answer.
+    backend.server.clearKnobs();
+    backend.server.serveRawNext(match("GET", "/rest/v1/habits"), -1,
+                                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 500\r\n\r\n[{\"id\":");
+    out = run(getHabits(backend.supabase()));
+    QVERIFY2(out.failure<TransportError>(), qPrintable(out.description()));
 }
 
 void BackendClientTest::redirectToAnotherOriginIsNotFollowed()
