@@ -218,8 +218,14 @@ void BackendDataTest::loadFailsWithTheFirstFailureInOrder()
 void BackendDataTest::loadCancelsTheOthers()
 {
     Signed b;
+    // Projects fail once both they and the project items have reached the server.
+    const auto projects = match("GET", "/rest/v1/projects");
     b.server.holdNext(match("GET", "/rest/v1/project_items"));
-    b.server.failNext(match("GET", "/rest/v1/projects"), 1, 500, R"({"message":"Projects are down"})");
+    b.server.holdNext(projects);
+    connect(&b.server, &StandIn::StandInServer::requestHeld, this, [&] {
+        if (b.server.heldCount() == 2)
+            b.server.failHeld(projects, 500, R"({"message":"Projects are down"})");
+    });
     const auto out = run(load(b.supabase(), b.session));
     QCOMPARE(out.description(), QStringLiteral("Projects are down"));
     QVERIFY(out.failure<AccountError>());

@@ -452,13 +452,34 @@ int StandInServer::heldCount() const
     return int(std::count_if(m_held.cbegin(), m_held.cend(), [](const Pending &p) { return !p.socket.isNull(); }));
 }
 
+QList<StandInServer::Pending> StandInServer::takeHeld(const Match &match)
+{
+    QList<Pending> taken;
+    m_held.removeIf([&](const Pending &p) {
+        if (!match.matches(p.request))
+            return false;
+        if (p.socket && p.socket->state() == QAbstractSocket::ConnectedState)
+            taken.append(p);
+        return true;
+    });
+    return taken;
+}
+
 void StandInServer::releaseHeld()
 {
-    const QList<Pending> held = std::exchange(m_held, {});
-    for (const Pending &p : held) {
-        if (p.socket && p.socket->state() == QAbstractSocket::ConnectedState)
-            handle(p.request, p.socket, p.rewrite);
-    }
+    releaseHeld(Match{});
+}
+
+void StandInServer::releaseHeld(const Match &match)
+{
+    for (const Pending &p : takeHeld(match))
+        handle(p.request, p.socket, p.rewrite);
+}
+
+void StandInServer::failHeld(const Match &match, int status, const QByteArray &body)
+{
+    for (const Pending &p : takeHeld(match))
+        write(p.socket, Reply{status, body, {}});
 }
 
 // ---- serving -----------------------------------------------------------------------------------

@@ -124,8 +124,11 @@ public:
     void clearKnobs() { m_knobs.clear(); }
 
     int heldCount() const;
-    // Handles every held request whose client is still waiting.
+    // Handles every held request whose client is still waiting (only those matching, when given).
     void releaseHeld();
+    void releaseHeld(const Match &match);
+    // Answers the matching held requests with this status and body instead.
+    void failHeld(const Match &match, int status, const QByteArray &body);
     // Held requests whose client closed the connection before an answer.
     int abandonedCount() const { return m_abandoned; }
 
@@ -170,6 +173,7 @@ private:
         QString challenge;
     };
 
+    QList<Pending> takeHeld(const Match &match);
     void handle(const LoggedRequest &request, QTcpSocket *socket, std::function<QByteArray(QByteArray)> rewrite);
     Reply route(const LoggedRequest &request);
     Reply auth(const LoggedRequest &request, const QString &endpoint);
