@@ -26,6 +26,8 @@ Sync::Failure failureText(const std::exception_ptr &e)
         return Sync::Failure{failure.description()};
     } catch (const std::exception &other) {
         return Sync::Failure{QString::fromUtf8(other.what())};
+    } catch (...) {
+        return Sync::Failure{QStringLiteral("The request failed.")};
     }
 }
 
