@@ -90,7 +90,9 @@ QString key(const QDateTime &instant)
 
 QString today(const QDateTime &instant, const QTimeZone &zone)
 {
-    return format(instant.toTimeZone(zone).date());
+    // A zone Qt cannot read (TZ naming no known zone) would give no date at all; the C library's
+    // local time, which every other program on the machine uses, still has one.
+    return format((zone.isValid() ? instant.toTimeZone(zone) : instant.toLocalTime()).date());
 }
 
 int weekday(const QString &text)

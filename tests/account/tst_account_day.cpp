@@ -116,6 +116,13 @@ private slots:
         QCOMPARE(Day::today(instant, QTimeZone(-8 * 3600)), QStringLiteral("2025-03-09"));
         QCOMPARE(Day::key(instant), QStringLiteral("2025-03-10"));
         QCOMPARE(Day::key(instant.toTimeZone(QTimeZone("America/Los_Angeles"))), QStringLiteral("2025-03-10"));
+
+        // A system zone Qt cannot read (TZ set to an unknown name) still gives a real day: the local one.
+        const QTimeZone unreadable("Nowhere/Unknown");
+        QVERIFY(!unreadable.isValid());
+        const QString fallback = Day::today(instant, unreadable);
+        QVERIFY(Day::date(fallback));
+        QCOMPARE(fallback, Day::key(QDateTime(instant.toLocalTime().date(), QTime(0, 0), QTimeZone::utc())));
     }
 
     void keys()
