@@ -65,6 +65,23 @@ private slots:
         QVERIFY(*again == *value);
     }
 
+    void unreadableText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("two values") << QByteArray("1,2");
+        QTest::newRow("open object") << QByteArray("{");
+        QTest::newRow("bare word") << QByteArray("done");
+        QTest::newRow("bracket trick") << QByteArray("1],[2");
+    }
+    void unreadableText()
+    {
+        QFETCH(QByteArray, text);
+        Result<Value> value = Value::fromJsonText(text);
+        QVERIFY(!value.ok());
+        QVERIFY(!value.error().text.isEmpty());
+    }
+
     void mixedArrayCases()
     {
         Result<Value> value = Value::fromJsonText("[3,\"a\",null,{\"k\":1}]");
