@@ -20,11 +20,14 @@ cmake --build "$build" --target plenwick
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$apps"
 rm -f "$apps/plenwick.desktop"
+# Exec takes the program quoted, so that a folder with blanks still works; inside the quotes " ` $ and \
+# are escaped with a backslash, and every backslash is doubled once more for the file's own escaping.
+exe=$(printf '%s' "$PWD/$build/plenwick" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g')
 cat > "$apps/app.plenwick.Plenwick.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
 Name=Plenwick
-Exec=$PWD/$build/plenwick %u
+Exec="$exe" %u
 Terminal=false
 Categories=Office;Calendar;
 MimeType=x-scheme-handler/wrenfold;
