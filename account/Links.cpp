@@ -78,9 +78,11 @@ QCoro::Task<Supabase::EmailLink> fetchLink(Supabase server, QUrl link)
     net.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     net.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     net.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    std::unique_ptr<QNetworkReply, detail::LaterDeleter> reply(server.http->get(net));
+    detail::OwnedReply reply(server.http->get(net));
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
+    if (!reply)
+        throw detail::goneError();
 
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw detail::transportError(reply->error(), false);

@@ -16,7 +16,6 @@ namespace Account {
 
 namespace {
 
-using detail::LaterDeleter;
 using detail::transportError;
 
 // What the server's error body says, in the order error_description, msg, message: the first key
@@ -97,13 +96,14 @@ QCoro::Task<QByteArray> perform(Supabase server, Request request, std::shared_pt
         net.setRawHeader(name, value);
     net.setRawHeader("apikey", server.key.toUtf8());
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        request.body ? server.http->sendCustomRequest(net, request.method, *request.body)
-                     : server.http->sendCustomRequest(net, request.method));
+    detail::OwnedReply reply(request.body ? server.http->sendCustomRequest(net, request.method, *request.body)
+                                          : server.http->sendCustomRequest(net, request.method));
     if (cancellation)
         cancellation->track(reply.get());
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
+    if (!reply)
+        throw detail::goneError();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A connection lost after the headers leaves a cut-off body, which must not pass for the answer.
