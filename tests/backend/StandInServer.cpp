@@ -852,13 +852,16 @@ StandInServer::Reply StandInServer::rest(const LoggedRequest &request, const QSt
     const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     if (request.method == "GET") {
+        // The table is kept in id order already: without another order the scan stops after the page.
+        const bool sorting = !order.isEmpty() && (order != QLatin1String("id") || descending);
         QList<const StoredRow *> found;
         for (const StoredRow &row : std::as_const(rows)) {
+            if (!sorting && limit && found.size() >= offset + *limit)
+                break;
             if (selected(row))
                 found.append(&row);
         }
-        // The table is kept in id order already.
-        if (!order.isEmpty() && (order != QLatin1String("id") || descending)) {
+        if (sorting) {
             std::stable_sort(found.begin(), found.end(), [&](const StoredRow *a, const StoredRow *b) {
                 return descending ? lessByColumn(b->object, a->object, order) : lessByColumn(a->object, b->object, order);
             });
