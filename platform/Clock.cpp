@@ -22,4 +22,10 @@ double SystemClock::uptime() const
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+QTimeZone localTimeZone()
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? zone : QTimeZone::utc();
+}
+
 } // namespace Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace Platform {
 
@@ -24,5 +25,9 @@ public:
     QDateTime now() const override;
     double uptime() const override;
 };
+
+// The user's time zone; UTC when the system names one that Qt cannot read (an unknown TZ),
+// as the C library does, so local days and hours never come out invalid.
+QTimeZone localTimeZone();
 
 } // namespace Platform

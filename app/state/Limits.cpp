@@ -1,6 +1,7 @@
 #include "app/state/Limits.h"
 
 #include "app/state/SystemServices.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "tracking/UsageStore.h"
 
@@ -18,7 +19,7 @@ Limits::Limits(const Platform::Services &services, Options options, QObject *par
     , m_services(services)
     , m_file(options.file.isEmpty() ? Platform::AppSupport::file(QStringLiteral("Plenwick/limits.json"))
                                     : options.file)
-    , m_calendar(options.calendar.isValid() ? options.calendar : QTimeZone::systemTimeZone())
+    , m_calendar(options.calendar.isValid() ? options.calendar : Platform::localTimeZone())
     , m_banner(std::make_unique<Banner>([screens = &services.screens] { return screens->visibleFrame(); },
                                         options.bannerLifeMs))
 {

@@ -1,5 +1,7 @@
 #include "app/state/LocalCalendar.h"
 
+#include "platform/Clock.h"
+
 namespace Plenwick {
 
 LocalCalendar::LocalCalendar(QTimeZone zone, QLocale locale)
@@ -10,7 +12,7 @@ LocalCalendar::LocalCalendar(QTimeZone zone, QLocale locale)
 
 LocalCalendar LocalCalendar::current()
 {
-    return LocalCalendar(QTimeZone::systemTimeZone(), QLocale::system());
+    return LocalCalendar(Platform::localTimeZone(), QLocale::system());
 }
 
 QDate LocalCalendar::date(const QDateTime &t) const

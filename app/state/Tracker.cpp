@@ -2,6 +2,7 @@
 
 #include "app/state/Limits.h"
 #include "app/state/SystemServices.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ Tracker::Tracker(const Platform::Services &services, Options options, QObject *p
     , m_services(services)
     , m_file(options.file.isEmpty() ? Platform::AppSupport::file(QStringLiteral("Plenwick/usage.json"))
                                     : options.file)
-    , m_calendar(options.calendar.isValid() ? options.calendar : QTimeZone::systemTimeZone())
+    , m_calendar(options.calendar.isValid() ? options.calendar : Platform::localTimeZone())
     , m_check(std::move(options.check))
     , m_last(Tracking::Instant::fromDateTime(services.clock.now()))
     , m_lastUptime(services.clock.uptime())
