@@ -1,3 +1,4 @@
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -167,6 +168,23 @@ private slots:
         QCOMPARE(again.data(QStringLiteral("habitTimer-u")), std::optional<QByteArray>("{\"a\":1}"));
         again.remove(QStringLiteral("linkVerifier"));
         QVERIFY(!again.string(QStringLiteral("linkVerifier")));
+    }
+
+    void localTimeZoneIsNeverInvalid()
+    {
+        const QByteArray saved = qgetenv("TZ");
+        qputenv("TZ", "Nowhere/Bogus");
+        const QTimeZone unknown = localTimeZone();
+        qputenv("TZ", "Europe/Berlin");
+        const QTimeZone berlin = localTimeZone();
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+
+        QVERIFY(unknown.isValid());
+        QCOMPARE(unknown.offsetFromUtc(QDateTime::currentDateTimeUtc()), 0);
+        QCOMPARE(berlin.id(), QByteArray("Europe/Berlin"));
     }
 
     void appSupportRoot()
