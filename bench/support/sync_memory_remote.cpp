@@ -1,2 +1,0 @@
-// The sync benchmarks run against the in-memory test remote.
-#include "sync/MemoryRemote.cpp"
