@@ -4,6 +4,8 @@
 #include "platform/ApplicationId.h"
 #include "platform/linux/SecretKeychain.h"
 
+#include "platform/PrivateSecretService.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -31,47 +33,17 @@ T wait(QCoro::Task<T> task)
 class TestKeychain : public QObject {
     Q_OBJECT
 
-    QTemporaryDir tmp;
-    QProcess bus;
-    QProcess keyring;
+    PrivateSecretService secrets;
     SecretKeychain keychain;
     const QString service = QString::fromLatin1(applicationId) + QStringLiteral(".test");
 
-    bool secretServiceUp()
-    {
-        auto *iface = QDBusConnection::sessionBus().interface();
-        return iface && iface->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-    }
+    static bool secretServiceUp() { return PrivateSecretService::secretServiceUp(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(tmp.isValid());
-        const QString config = tmp.filePath(QStringLiteral("bus.conf"));
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:tmpdir=" + tmp.path().toUtf8() + "</listen>\n"
-                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        f.close();
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForStarted());
-        QVERIFY(bus.waitForReadyRead(5000));
-        const QByteArray address = bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QVERIFY(QDBusConnection::sessionBus().isConnected());
-    }
-
-    void cleanupTestCase()
-    {
-        keyring.terminate();
-        keyring.waitForFinished(3000);
-        bus.terminate();
-        bus.waitForFinished(3000);
+        const QString error = secrets.startBus();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     // First, with nothing serving secrets on the bus: every call fails, and nothing is written anywhere.
@@ -82,28 +54,14 @@ private Q_SLOTS:
         QCOMPARE(wait(keychain.add(service, account, "secret")), KeychainStatus::Failure);
         QCOMPARE(wait(keychain.update(service, account, "secret")), KeychainStatus::Failure);
         QCOMPARE(wait(keychain.remove(service, account)), KeychainStatus::Failure);
-        QDir home(tmp.path());
+        QDir home(secrets.folder());
         QCOMPARE(home.entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("bus.conf")});
     }
 
     void startKeyring()
     {
-        const QString run = tmp.filePath(QStringLiteral("run"));
-        QVERIFY(QDir().mkpath(run));
-        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), tmp.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-        keyring.setProcessEnvironment(env);
-        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        QVERIFY(keyring.waitForStarted());
-        keyring.write("test-password");
-        keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(secretServiceUp(), 10000);
+        const QString error = secrets.startKeyring();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void items()

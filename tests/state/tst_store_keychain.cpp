@@ -4,6 +4,8 @@
 
 #include "platform/linux/SecretKeychain.h"
 
+#include "platform/PrivateSecretService.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDirIterator>
@@ -15,16 +17,10 @@ using Plenwick::AccountStore;
 class StoreKeychainTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir tmp;
-    QProcess bus;
-    QProcess keyring;
+    PrivateSecretService secrets;
     Platform::SecretKeychain keychain;
 
-    static bool secretServiceUp()
-    {
-        auto *iface = QDBusConnection::sessionBus().interface();
-        return iface && iface->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-    }
+    static bool secretServiceUp() { return PrivateSecretService::secretServiceUp(); }
     Platform::KeychainStatus savedStatus()
     {
         return QCoro::waitFor(keychain.read(AccountStore::keychainService, AccountStore::keychainAccount)).status;
@@ -42,32 +38,8 @@ class StoreKeychainTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(tmp.isValid());
-        const QString config = tmp.filePath(QStringLiteral("bus.conf"));
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:tmpdir=" + tmp.path().toUtf8() + "</listen>\n"
-                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        f.close();
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForStarted());
-        QVERIFY(bus.waitForReadyRead(5000));
-        const QByteArray address = bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QVERIFY(QDBusConnection::sessionBus().isConnected());
-    }
-
-    void cleanupTestCase()
-    {
-        keyring.terminate();
-        keyring.waitForFinished(3000);
-        bus.terminate();
-        bus.waitForFinished(3000);
+        const QString error = secrets.startBus();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void withoutASecretServiceTheSessionIsNeverWrittenInTheClear()
@@ -91,22 +63,8 @@ private slots:
 
     void startKeyring()
     {
-        const QString run = tmp.filePath(QStringLiteral("run"));
-        QVERIFY(QDir().mkpath(run));
-        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), tmp.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-        keyring.setProcessEnvironment(env);
-        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        QVERIFY(keyring.waitForStarted());
-        keyring.write("test-password");
-        keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(secretServiceUp(), 10000);
+        const QString error = secrets.startKeyring();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void theNextLaunchRestoresTheSavedSession()
