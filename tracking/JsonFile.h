@@ -25,6 +25,20 @@ std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock
 // Moves an undecodable file aside so that the next save cannot overwrite it.
 void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &log);
 
+// The load rule of both files: a missing file gives the defaults, a readable one its decoded
+// value, and one that cannot be decoded is set aside before the defaults take its place.
+template <typename T>
+T load(const QString &path, const Platform::Clock &clock, Platform::Log &log)
+{
+    const std::optional<QByteArray> bytes = read(path, clock, log);
+    if (!bytes)
+        return T();
+    if (std::optional<T> decoded = T::fromJson(*bytes))
+        return std::move(*decoded);
+    setAside(path, clock, log);
+    return T();
+}
+
 // Decoders of required values: false on a missing key, null or a wrong type.
 bool readString(const QJsonValue &v, QString &out);
 bool readBool(const QJsonValue &v, bool &out);

@@ -167,13 +167,7 @@ std::optional<LimitSettings> LimitSettings::fromJson(const QByteArray &bytes)
 
 LimitSettings LimitSettings::load(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
-    const std::optional<QByteArray> bytes = read(path, clock, log);
-    if (!bytes)
-        return LimitSettings();
-    if (std::optional<LimitSettings> decoded = fromJson(*bytes))
-        return std::move(*decoded);
-    setAside(path, clock, log);
-    return LimitSettings();
+    return JsonFile::load<LimitSettings>(path, clock, log);
 }
 
 LimitSettings LimitSettings::load(const QString &path)

@@ -241,13 +241,7 @@ std::optional<UsageStore> UsageStore::fromJson(const QByteArray &bytes)
 
 UsageStore UsageStore::load(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
-    const std::optional<QByteArray> bytes = read(path, clock, log);
-    if (!bytes)
-        return UsageStore();
-    if (std::optional<UsageStore> decoded = fromJson(*bytes))
-        return std::move(*decoded);
-    setAside(path, clock, log);
-    return UsageStore();
+    return JsonFile::load<UsageStore>(path, clock, log);
 }
 
 UsageStore UsageStore::load(const QString &path)
