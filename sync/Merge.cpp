@@ -1,7 +1,5 @@
 #include "sync/Merge.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace Sync {

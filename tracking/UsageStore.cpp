@@ -8,7 +8,6 @@
 
 #include <QJsonDocument>
 
-#include <cmath>
 #include <limits>
 
 namespace Tracking {

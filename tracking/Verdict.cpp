@@ -3,9 +3,6 @@
 #include "tracking/Checked.h"
 #include "tracking/LimitSettings.h"
 
-#include <cmath>
-#include <limits>
-
 namespace Tracking {
 
 const QStringList &neverBlockApps()
