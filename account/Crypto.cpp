@@ -203,9 +203,4 @@ std::optional<QByteArray> P256Key::agree(const QByteArray &peerRaw) const
     return secret;
 }
 
-bool isP256Public(const QByteArray &raw)
-{
-    return publicKey(raw) != nullptr;
-}
-
 } // namespace Account::Crypto

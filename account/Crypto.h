@@ -46,7 +46,4 @@ private:
     std::shared_ptr<EVP_PKEY> m_key;
 };
 
-// Whether 64 bytes are the public key of a point on P-256.
-bool isP256Public(const QByteArray &raw);
-
 } // namespace Account::Crypto
