@@ -53,7 +53,7 @@ TransportError detail::transportError(QNetworkReply::NetworkError error, bool ca
     case QNetworkReply::OperationCanceledError:
         // The transfer timeout also ends a request this way.
         if (cancelledByUs)
-            return TransportError(K::Cancelled, QStringLiteral("The request was cancelled."));
+            return goneError();
         return TransportError(K::TimedOut, QStringLiteral("The server did not answer in time."));
     case QNetworkReply::TimeoutError:
         return TransportError(K::TimedOut, QStringLiteral("The server did not answer in time."));
@@ -87,7 +87,7 @@ QCoro::Task<QByteArray> perform(Supabase server, Request request, std::shared_pt
     if (!server.http)
         throw TransportError(TransportError::Kind::Other, QStringLiteral("The network is not set up."));
     if (cancellation && cancellation->cancelled())
-        throw TransportError(TransportError::Kind::Cancelled, QStringLiteral("The request was cancelled."));
+        throw detail::goneError();
 
     QNetworkRequest net(request.url);
     net.setTransferTimeout(detail::requestTimeoutMs);
