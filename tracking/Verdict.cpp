@@ -3,6 +3,8 @@
 #include "tracking/Checked.h"
 #include "tracking/LimitSettings.h"
 
+#include <cmath>
+
 namespace Tracking {
 
 const QStringList &neverBlockApps()
