@@ -202,10 +202,14 @@ Verdict LimitSettings::verdict(const QString &app, qint64 usedSeconds, Instant n
     const qint64 m = local.hour * 60 + local.minute;
     const bool blockable = canBlock(app);
     const bool bedtimeApp = bedtimeOn && blockable && listed(bedtimeApps, app);
-    const auto s = clockMinutes(sleep);
+    // The sleep text is read once, for both bedtime verdicts, and only for an app bedtime closes.
+    const std::optional<qint64> s = bedtimeApp ? clockMinutes(sleep) : std::nullopt;
 
-    if (bedtimeApp && inBedtime(m, sleep, wake))
-        return Verdict::bedtime();
+    if (s) {
+        const std::optional<qint64> w = clockMinutes(wake);
+        if (w && inWindow(m, *s, *w))
+            return Verdict::bedtime();
+    }
 
     if (session && session->until > now && !breakRunning(*session, now) && blockable && listed(focusApps, app))
         return Verdict::focus();
@@ -221,7 +225,7 @@ Verdict LimitSettings::verdict(const QString &app, qint64 usedSeconds, Instant n
         break;
     }
 
-    if (bedtimeApp && s) {
+    if (s) {
         // Wide enough that no sleep text overflows; the remainder keeps the dividend's sign.
         const __int128 k = (__int128(*s) - m + 1440) % 1440;
         if (k >= 1 && k <= 5)
