@@ -105,7 +105,7 @@ qint64 UsageStore::bedtimeSeconds(const QString &dayKey, const QString &sleep, c
     for (int h = 0; h < 24; ++h) {
         qint64 minutes = 0;
         for (int j = 0; j < 60; ++j) {
-            if (inBedtime(h * 60 + j, sleep, wake))
+            if (inWindow(h * 60 + j, *s, *w))
                 ++minutes;
         }
         // Product first, then the fraction cut off, hour by hour; wide enough not to overflow.

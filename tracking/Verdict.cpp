@@ -138,7 +138,6 @@ std::optional<qint64> clockMinutes(const QString &text)
     return minutes;
 }
 
-namespace {
 bool inWindow(qint64 m, qint64 s, qint64 w)
 {
     if (s == w)
@@ -148,6 +147,7 @@ bool inWindow(qint64 m, qint64 s, qint64 w)
     return m >= s || m < w;
 }
 
+namespace {
 bool listed(const QList<LimitedApp> &apps, const QString &id)
 {
     for (const LimitedApp &app : apps) {

@@ -32,6 +32,8 @@ std::optional<qint64> clockMinutes(const QString &text);
 
 // Whether a minute of the day lies in the window [sleep, wake), across midnight when sleep > wake.
 bool inBedtime(qint64 minute, const QString &sleep, const QString &wake);
+// The same with both ends already read as minutes of the day; an empty window holds no minute.
+bool inWindow(qint64 minute, qint64 sleep, qint64 wake);
 
 // The decision about one application at one moment.
 class Verdict {
