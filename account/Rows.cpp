@@ -3,8 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <cmath>
-
 namespace Account {
 
 namespace {
@@ -69,7 +67,7 @@ public:
         const QJsonValue v = present(key);
         if (v.isUndefined())
             return std::nullopt;
-        const std::optional<qint64> n = asInteger(v);
+        const std::optional<qint64> n = Sync::jsonInteger(v);
         if (!n)
             return wrong<qint64>(key, "a whole number");
         return n;
@@ -86,7 +84,7 @@ public:
         const QJsonArray array = v.toArray();
         out.reserve(array.size());
         for (const QJsonValue &element : array) {
-            const std::optional<qint64> n = asInteger(element);
+            const std::optional<qint64> n = Sync::jsonInteger(element);
             if (!n)
                 return wrong<QList<qint64>>(key, "a list of whole numbers");
             out.append(*n);
@@ -129,22 +127,6 @@ private:
             return QJsonValue(QJsonValue::Undefined);
         const QJsonValue v = m_object.value(QLatin1String(key));
         return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;
-    }
-
-    // A JSON number with an integral value inside the signed 64-bit range. 30 and 30.0 both
-    // qualify (the value, not its spelling, decides); 30.5 and texts do not.
-    static std::optional<qint64> asInteger(const QJsonValue &v)
-    {
-        if (!v.isDouble())
-            return std::nullopt;
-        const QVariant raw = v.toVariant();
-        if (raw.typeId() == QMetaType::LongLong)
-            return raw.toLongLong();
-        const double d = v.toDouble();
-        // 2^63 is exactly representable; every double below it and at or above -2^63 fits.
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-            return std::nullopt;
-        return qint64(d);
     }
 
     template <typename T>

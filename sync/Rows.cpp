@@ -1,5 +1,6 @@
 #include "sync/Rows.h"
 
+#include <cmath>
 
 namespace Sync {
 
@@ -95,7 +96,8 @@ Result<QJsonObject> writeRowParts(const QString &id, const QString &userId, cons
 
 std::optional<qint64> jsonInteger(const QJsonValue &json)
 {
-    if (!json.isDouble())
+    // Not a NaN either (never in parsed JSON), which toInteger() turns into the lowest value.
+    if (!json.isDouble() || std::isnan(json.toDouble()))
         return std::nullopt;
     // toInteger() gives its default for a fraction or a number outside 64 bits;
     // two different defaults tell that case apart from a real value.

@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(compact(*written), QByteArray("{\"due_date\":null}"));
     }
 
+    // The one integer reader of the sync and account decoders.
+    void jsonIntegerWholeValuesOnly_data()
+    {
+        QTest::addColumn<QJsonValue>("json");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("integer") << QJsonValue(30) << std::optional<qint64>(30);
+        QTest::newRow("integral double") << QJsonValue(30.0) << std::optional<qint64>(30);
+        QTest::newRow("lowest") << QJsonValue(std::numeric_limits<qint64>::min())
+                                << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("fraction") << QJsonValue(30.5) << std::optional<qint64>();
+        QTest::newRow("2^63") << QJsonValue(9223372036854775808.0) << std::optional<qint64>();
+        QTest::newRow("NaN") << QJsonValue(std::numeric_limits<double>::quiet_NaN()) << std::optional<qint64>();
+        QTest::newRow("infinity") << QJsonValue(std::numeric_limits<double>::infinity()) << std::optional<qint64>();
+        QTest::newRow("text") << QJsonValue(QStringLiteral("3")) << std::optional<qint64>();
+    }
+    void jsonIntegerWholeValuesOnly()
+    {
+        QFETCH(QJsonValue, json);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(jsonInteger(json), expected);
+    }
+
     void fieldClockJson_data()
     {
         QTest::addColumn<QByteArray>("json");
