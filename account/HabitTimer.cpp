@@ -1,6 +1,7 @@
 #include "account/HabitTimer.h"
 
 #include "account/Rows.h"
+#include "account/Session.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -12,8 +13,8 @@ namespace Account {
 
 namespace {
 
-// 2001-01-01 00:00:00 UTC in milliseconds since 1970, the reference of stored instants.
-constexpr qint64 referenceMs = 978307200000;
+// The reference instant of stored instants, in milliseconds since 1970.
+constexpr qint64 referenceMs = referenceEpochOffset * 1000;
 
 qint64 wholeMinutes(const QDateTime &from, const QDateTime &to)
 {
