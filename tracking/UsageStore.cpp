@@ -1,5 +1,6 @@
 #include "tracking/UsageStore.h"
 
+#include "tracking/Checked.h"
 #include "tracking/JsonFile.h"
 
 #include "platform/Clock.h"
@@ -8,7 +9,7 @@
 
 #include <QJsonDocument>
 
-#include <limits>
+#include <algorithm>
 
 namespace Tracking {
 
@@ -79,10 +80,7 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
                 held = list->at(h);
         }
     }
-    qint64 add = hourSeconds;
-    if (__builtin_sub_overflow(hourSeconds, held, &add))
-        add = std::numeric_limits<qint64>::max();
-    add = std::min(seconds, add);
+    const qint64 add = std::min(seconds, Checked::sub(hourSeconds, held));
     if (add <= 0)
         return;
 
