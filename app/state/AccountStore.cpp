@@ -8,6 +8,7 @@
 #include "account/SessionFile.h"
 #include "account/Supabase.h"
 #include "account/SupabaseRemote.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "sync/Catalogue.h"
 #include "sync/Clock.h"
@@ -147,7 +148,7 @@ signals:
 struct AccountStore::Private {
     Private(AccountStore *q, const Platform::Services &services, const Options &options)
         : q(q), services(services), calendar(options.calendar.isValid() ? options.calendar
-                                                                          : QTimeZone::systemTimeZone()),
+                                                                          : Platform::localTimeZone()),
           sessionKeys(options.sessionKeys ? options.sessionKeys : Account::KeyHolder::hardware()),
           http(options.http)
     {
