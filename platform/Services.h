@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Appearance.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
@@ -34,6 +35,7 @@ struct Services {
     DesktopEntries &desktopEntries;
     Screens &screens;
     Haptics &haptics;
+    Appearance &appearance;
 };
 
 } // namespace Platform

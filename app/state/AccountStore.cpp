@@ -829,7 +829,11 @@ void AccountStore::handleUrl(const QUrl &url)
         return;
     if (d->googleVerifier && d->services.webAuth.complete(url))
         return;
-    open(url.toString(QUrl::FullyEncoded));
+    QPointer<AccountStore> self(this);
+    open(url.toString(QUrl::FullyEncoded)).then([self](bool actedOn) {
+        if (actedOn && self)
+            emit self->linkOpened();
+    });
 }
 
 // --- Loading and edits ------------------------------------------------------------------------

@@ -149,6 +149,9 @@ signals:
     void needsPasswordChanged();
     void timerChanged();
     void reviewChanged();
+    // A callback URL given to handleUrl() was a sign-in link of this application and was acted
+    // on (whatever the outcome: see needsPassword and error).
+    void linkOpened();
 
 private:
     struct Private;

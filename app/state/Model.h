@@ -128,6 +128,10 @@ public:
     void syncFromAccount();
 
     const LocalCalendar &calendar() const { return m_calendar; }
+    // The services the views take time, tracking and focus state from.
+    Platform::Clock &clock() const { return m_clock; }
+    Tracker &tracker() const;
+    Limits &limits() const;
 
 signals:
     void screenChanged();
@@ -152,8 +156,6 @@ private:
     void setUp();
     bool signedIn() const;
     QDateTime now() const;
-    Tracker &tracker() const;
-    Limits &limits() const;
     void shiftBlock(const QUuid &id, double delta);
     void finishMoves(bool apply);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "platform/fake/FakeAppearance.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeIdle.h"
 #include "platform/fake/FakeScreenSession.h"
@@ -31,11 +32,12 @@ struct FakeServices {
     MemoryDesktopEntries desktopEntries;
     FakeScreens screens;
     CountingHaptics haptics;
+    FakeAppearance appearance;
 
     Services services()
     {
         return Services{clock, defaults, log, bundle, workspace, idle, session, power, keychain, hardwareKey,
-                        webAuth, urls, desktopEntries, screens, haptics};
+                        webAuth, urls, desktopEntries, screens, haptics, appearance};
     }
 };
 

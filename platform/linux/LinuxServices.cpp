@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxServices.h"
 
 #include "platform/linux/BrowserSignIn.h"
+#include "platform/linux/LinuxAppearance.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/Logind.h"
 #include "platform/linux/SecretKeychain.h"
@@ -23,6 +24,7 @@ struct LinuxSet {
     BrowserSignIn webAuth;
     LinuxScreens screens;
     NoHaptics haptics;
+    LinuxAppearance appearance;
     // Under Wayland, XWayland sees only the input that goes to X11 windows; the compositor sees all.
     std::unique_ptr<SessionIdle> waylandIdle =
         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ? std::make_unique<SessionIdle>(x11) : nullptr;
@@ -37,7 +39,8 @@ Services linuxServices()
     static LinuxSet *set = new LinuxSet;
     return Services{Clock::system(), UserDefaults::standard(), Log::system(), BundleInfo::main(),
                     set->x11, set->idle(), set->session, set->power, set->keychain, set->hardwareKey,
-                    set->webAuth, DBusUrlInbox::instance(), set->desktopEntries, set->screens, set->haptics};
+                    set->webAuth, DBusUrlInbox::instance(), set->desktopEntries, set->screens, set->haptics,
+                    set->appearance};
 }
 
 } // namespace Platform

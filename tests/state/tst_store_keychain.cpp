@@ -31,7 +31,7 @@ class StoreKeychainTest : public QObject {
         Platform::FakeServices &x = f.fakes;
         const Platform::Services services{x.clock, x.defaults, x.log, x.bundle, x.workspace, x.idle, x.session,
                                           x.power, keychain, x.hardwareKey, x.webAuth, x.urls, x.desktopEntries,
-                                          x.screens, x.haptics};
+                                          x.screens, x.haptics, x.appearance};
         return std::make_unique<AccountStore>(services);
     }
 

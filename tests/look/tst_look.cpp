@@ -1,4 +1,4 @@
-#include "app/shell/Look.h"
+#include "app/shell/look/Look.h"
 
 #include <QtTest>
 

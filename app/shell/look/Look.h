@@ -8,4 +8,7 @@ namespace Plenwick {
 // The minutes are rounded to the nearest whole number, halves away from zero.
 QString durationText(double minutes);
 
+// Minutes since midnight as "%02d:%02d" (truncated toward zero; hours wrap at 24).
+QString clockText(double minutes);
+
 } // namespace Plenwick

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QPainter;
+
+namespace Plenwick {
+
+// A soft drop shadow (colour, opacity, blur radius, vertical offset).
+struct Shadow {
+    QColor color = Qt::black;
+    double opacity = 0.15;
+    double blur = 10;
+    double dy = 4;
+};
+
+// Paints the shadow of a rounded rectangle from a cached blurred pixmap.
+void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Shadow &shadow = {});
+// Paints the card fill (the surface colour at 0.75) of a rounded rectangle.
+void paintCardFill(QPainter &painter, const QRectF &rect, double radius);
+
+// The one card style: a translucent rounded panel with a soft shadow, exactly as large as its
+// (padded) content; it adds no padding. Radius 18 for cards, 12 for hover boxes.
+// The shadow falls outside the card, so the card's parent paints it beneath its children.
+class Card : public QWidget {
+    Q_OBJECT
+public:
+    explicit Card(QWidget *parent = nullptr, double radius = 18);
+    double radius() const { return m_radius; }
+    void setRadius(double radius);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius;
+};
+
+// Makes `widget`'s parent paint `shadow` beneath it (at the widget's geometry, with radius),
+// for panels that paint their own fill (the card does this for itself).
+void castShadow(QWidget *widget, double radius, const Shadow &shadow = {});
+
+} // namespace Plenwick

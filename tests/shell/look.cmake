@@ -1,1 +1,0 @@
-plenwick_add_test(tst_look SOURCES tst_look.cpp LIBS plenwick_app_shell)
