@@ -1,4 +1,6 @@
+#include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
+#include "app/shell/ViewMakers.h"
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
 #include "platform/ApplicationId.h"
@@ -6,7 +8,18 @@
 #include "platform/linux/UrlHandoff.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+namespace {
+
+// The screens and sheets of the application.
+Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &)
+{
+    Plenwick::ViewMakers makers;
+    makers.fillMissing();
+    return makers;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,21 +33,13 @@ int main(int argc, char *argv[])
 
     // Screen time counts from launch; the usage file is saved when the application ends,
     // also when it is ended by a signal (logout, kill, Ctrl+C).
-    Plenwick::setSystemServices(Platform::linuxServices());
+    const Platform::Services services = Platform::linuxServices();
+    Plenwick::setSystemServices(services);
     Plenwick::quitOnEndSignals();
     Plenwick::Tracker::shared().start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Plenwick::Tracker::shared().save(); });
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Plenwick"));
-    window.setMinimumSize(1020, 640);
-    window.resize(1280, 840);
-    window.show();
-    QObject::connect(&Platform::DBusUrlInbox::instance(), &Platform::UrlInbox::activationRequested, &window, [&window] {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    Plenwick::PlenwickApp plenwick(services, {}, makeViews);
+    plenwick.showMainWindow();
     return app.exec();
 }

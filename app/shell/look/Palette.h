@@ -11,6 +11,9 @@ namespace Plenwick {
 namespace Look {
 bool isDark();
 void setDark(bool dark);
+// Makes the whole application light or dark: the Fusion style with a light or dark palette whose
+// highlight is the accent, then setDark().
+void apply(bool dark);
 
 class Notifier : public QObject {
     Q_OBJECT

@@ -1,0 +1,36 @@
+#include "app/shell/look/TintLabel.h"
+
+namespace Plenwick {
+
+TintLabel::TintLabel(std::function<QColor()> color, QWidget *parent) : QLabel(parent), m_color(std::move(color))
+{
+    setTextFormat(Qt::PlainText);
+}
+
+TintLabel::TintLabel(const QString &text, std::function<QColor()> color, QWidget *parent)
+    : TintLabel(std::move(color), parent)
+{
+    setText(text);
+}
+
+void TintLabel::setColor(std::function<QColor()> color)
+{
+    m_color = std::move(color);
+    update();
+}
+
+void TintLabel::paintEvent(QPaintEvent *event)
+{
+    if (m_color) {
+        const QColor c = m_color();
+        if (palette().color(QPalette::WindowText) != c) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, c);
+            p.setColor(QPalette::Text, c);
+            setPalette(p);
+        }
+    }
+    QLabel::paintEvent(event);
+}
+
+} // namespace Plenwick

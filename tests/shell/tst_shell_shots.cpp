@@ -1,0 +1,55 @@
+#include "AppRig.h"
+#include "Shots.h"
+
+#include "app/shell/RootView.h"
+#include "app/shell/TrackingButton.h"
+#include "app/state/AccountStore.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Plenwick;
+
+class TestShellShots : public QObject {
+    Q_OBJECT
+private slots:
+    void sample()
+    {
+        AppOn<ViewRig> a;
+        MainWindow &w = a.open();
+        Shots::inBothLooks([&](bool dark) {
+            const QImage shot = Shots::take(w, QStringLiteral("shell-sample"));
+            QCOMPARE(shot.size(), QSize(1280, 840) * shot.devicePixelRatio());
+            const QWidget *detail = a.root().findChild<QWidget *>(QStringLiteral("detail"));
+            const QPoint corner = detail->mapTo(&w, QPoint(0, 0));
+            // The backdrop's first mesh point shows at the detail's top-left corner.
+            const QColor c = shot.pixelColor(corner);
+            const QColor want(dark ? 0x14212D : 0xDCEBF7);
+            QVERIFY2(qAbs(c.red() - want.red()) <= 2 && qAbs(c.green() - want.green()) <= 2 && qAbs(c.blue() - want.blue()) <= 2,
+                     qPrintable(c.name()));
+        });
+        auto &tracking = static_cast<TrackingButton &>(a.root().trackingButton());
+        QCOMPARE(tracking.headline(), QStringLiteral("Tracking is on"));
+        QCOMPARE(tracking.caption(), QStringLiteral("This page is sample data"));
+        QVERIFY(a.root().findChild<QWidget *>(QStringLiteral("signIn"))->isVisible());
+    }
+
+    void signedInWithUnsentRows()
+    {
+        AppOn<SeededAccount> a;
+        MainWindow &w = a.open();
+        a.signIn();
+        a.server.failNext(StandIn::match("PATCH"), 100, 503, "{}");
+        a.server.failNext(StandIn::match("POST"), 100, 503, "{}");
+        for (int n : {1, 2, 3})
+            a.store().toggleDone(QUuid(SeededAccount::id(n)), QStringLiteral("2026-12-21"));
+        QTRY_COMPARE(a.store().unsent(), 3);
+        QTRY_VERIFY(a.store().error());
+        a.appModel().setScreen(Screen::planner);
+        Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("shell-signed-in")); });
+        QCOMPARE(a.root().findChild<QLabel *>(QStringLiteral("unsent"))->text(), QStringLiteral("3 not sent yet"));
+    }
+};
+
+QTEST_MAIN(TestShellShots)
+#include "tst_shell_shots.moc"
