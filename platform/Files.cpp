@@ -4,13 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -40,28 +43,281 @@ void AppSupport::setRoot(const QString &path)
     rootOverride() = path;
 }
 
+namespace {
+
+qint64 &largestOverride()
+{
+    static qint64 bytes = 0;
+    return bytes;
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The temporaries of writeWholeFile: "<name>.saving-" and six letters or digits.
+constexpr QLatin1StringView savingInfix(".saving-");
+constexpr int savingSuffixLength = 6;
+
+bool isLeftoverName(const QString &entry, const QString &fileName)
+{
+    const qsizetype prefix = fileName.size() + savingInfix.size();
+    if (entry.size() != prefix + savingSuffixLength || !entry.startsWith(fileName)
+        || QStringView(entry).mid(fileName.size(), savingInfix.size()) != savingInfix)
+        return false;
+    for (const QChar c : QStringView(entry).mid(prefix)) {
+        if (!(c.unicode() < 128 && std::isalnum(c.unicode())))
+            return false;
+    }
+    return true;
+}
+
+QByteArray temporaryName(const QByteArray &finalName)
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = finalName + QByteArray(savingInfix.data(), savingInfix.size());
+    for (int i = 0; i < savingSuffixLength; ++i)
+        name.append(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name;
+}
+
+// Creates the missing folders of an absolute path, each 0700.
+bool makeFolders(const QString &folder)
+{
+    QStringList missing;
+    QString at = QDir::cleanPath(folder);
+    struct stat st {};
+    while (::stat(QFile::encodeName(at).constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            return false;
+        at = parent;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    for (const QString &dir : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
+bool writeAll(int fd, const QByteArray &contents)
+{
+    const char *at = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+// An open file that becomes the temporary "<final>.saving-XXXXXX": created unnamed where the
+// file system allows it, so a process killed while writing leaves nothing behind.
+struct Temporary {
+    int fd = -1;
+    bool unnamed = false;
+    QByteArray name; // empty until the file has a name
+
+    ~Temporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlink(name.constData());
+    }
+
+    bool open(const QByteArray &folder, const QByteArray &finalName, mode_t createMode)
+    {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+        if (fd >= 0) {
+            unnamed = true;
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return false;
+        return claimName(finalName, [&](const QByteArray &candidate) {
+            fd = ::open(candidate.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, createMode);
+            return fd >= 0;
+        });
+    }
+
+    // Gives an unnamed file its temporary name.
+    bool link(const QByteArray &finalName)
+    {
+        if (!unnamed)
+            return true;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        return claimName(finalName, [&](const QByteArray &candidate) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0;
+        });
+    }
+
+    // Makes a new file under a free temporary name with `make`, which fails with EEXIST on a
+    // name already taken.
+    template <typename Make>
+    bool claimName(const QByteArray &finalName, Make make)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = temporaryName(finalName);
+            if (make(candidate)) {
+                name = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    bool commit(const QByteArray &finalName)
+    {
+        const int closing = fd;
+        fd = -1;
+        if (::close(closing) != 0 && errno != EINTR)
+            return false;
+        if (::rename(name.constData(), finalName.constData()) != 0)
+            return false;
+        name.clear();
+        return true;
+    }
+};
+
+} // namespace
+
 std::optional<QString> writeWholeFile(const QString &path, const QByteArray &contents, FileMode mode)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!makeFolders(info.absolutePath()))
         return QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (mode == FileMode::OwnerOnly
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return file.errorString();
+    // Users link their data files on purpose: the link stays and its target is replaced.
+    QFileInfo target(info.absoluteFilePath());
+    if (target.isSymLink()) {
+        int depth = 128;
+        while (--depth && target.isSymLink())
+            target.setFile(target.symLinkTarget());
+        if (!depth)
+            target.setFile(info.absoluteFilePath());
     }
-    if (file.write(contents) != contents.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+
+    struct stat existing {};
+    const bool exists = ::stat(finalName.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return QStringLiteral("%1 is a folder.").arg(target.absoluteFilePath());
+    if (exists && ::access(finalName.constData(), W_OK) != 0)
+        return QStringLiteral("The file %1 is not writable.").arg(target.absoluteFilePath());
+
+    // A new file gets the usual mode (the umask applies); a replaced one keeps its own.
+    const bool setMode = mode == FileMode::OwnerOnly || exists;
+    const mode_t fileMode = mode == FileMode::OwnerOnly ? 0600 : (existing.st_mode & 0777);
+    Temporary file;
+    if (!file.open(folder, finalName, setMode ? 0600 : 0666))
+        return errnoText(errno);
+    if (setMode && ::fchmod(file.fd, fileMode) != 0)
+        return errnoText(errno);
+    if (!writeAll(file.fd, contents))
+        return errnoText(errno);
+    // On disk before it replaces the old file, so a power cut leaves one or the other whole.
+    ::fdatasync(file.fd);
+    if (!file.link(finalName) || !file.commit(finalName))
+        return errnoText(errno);
     return std::nullopt;
+}
+
+void removeLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    const QDir folder = info.absoluteDir();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (!isLeftoverName(entry, fileName))
+            continue;
+        const QByteArray name = QFile::encodeName(folder.filePath(entry));
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(name.constData());
+    }
+}
+
+qint64 largestDataFile()
+{
+    return largestOverride() > 0 ? largestOverride() : defaultLargestDataFile;
+}
+
+void setLargestDataFile(qint64 bytes)
+{
+    largestOverride() = bytes;
+}
+
+DataFile readDataFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto unreadable = [](QString problem) {
+        return DataFile{DataFile::State::Unreadable, {}, std::move(problem)};
+    };
+    const auto notRegular = [&](mode_t type) {
+        if (S_ISDIR(type))
+            return unreadable(QStringLiteral("a folder, not a file"));
+        return unreadable(QStringLiteral("not a regular file"));
+    };
+
+    // Look before opening: a FIFO or a device is never opened at all.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ENOTDIR) && ::lstat(name.constData(), &link) != 0)
+            return {};
+        if (error == ENOENT)
+            return unreadable(QStringLiteral("a link to nothing"));
+        return unreadable(errnoText(error));
+    }
+    if (!S_ISREG(st.st_mode))
+        return notRegular(st.st_mode);
+
+    // Without blocking, in case something else took the name since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errnoText(errno));
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0)
+        return unreadable(errnoText(errno));
+    if (!S_ISREG(st.st_mode))
+        return notRegular(st.st_mode);
+    if (st.st_size > largestDataFile())
+        return unreadable(QStringLiteral("larger than %1 bytes").arg(largestDataFile()));
+
+    // Exactly the size the file had when opened; a file that grows meanwhile is not followed.
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return unreadable(errnoText(errno));
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return DataFile{DataFile::State::Read, std::move(bytes), {}};
 }
 
 QString setAsideName(const QString &fileName, qint64 unixSeconds, int attempt)

@@ -23,11 +23,42 @@ public:
 
 enum class FileMode { Default, OwnerOnly };
 
-// Writes a whole file in one step: creates the parent folder, writes a new file and replaces
-// the old one atomically. With OwnerOnly the new file is mode 0600 before any byte is written.
-// Returns the error's description on failure; the old file is then untouched.
+// Writes a whole file in one step: creates the missing folders (mode 0700, as folders an
+// application makes for its data are private), writes a new file and replaces the old one
+// atomically. A symbolic link at the path is written through to its target. The new file keeps
+// the old one's mode; with OwnerOnly it is mode 0600 before any byte is written.
+// Returns the error's description on failure; the old file is then untouched and no temporary
+// is left behind. A process killed while committing may leave one, named
+// "<file name>.saving-<six letters or digits>"; removeLeftovers() clears those.
 std::optional<QString> writeWholeFile(const QString &path, const QByteArray &contents,
                                       FileMode mode = FileMode::Default);
+
+// Removes the temporaries that writeWholeFile(path, ...) left beside the file when a process
+// ended mid-commit: regular files of exactly its temporary names, nothing else in the folder.
+void removeLeftovers(const QString &path);
+
+// A data file read whole.
+struct DataFile {
+    enum class State {
+        Missing,    // nothing at the path: the silent case of a first start
+        Read,       // a regular file, its bytes in `bytes`
+        Unreadable, // something is there that cannot be read as a data file; `problem` says why
+    };
+    State state = State::Missing;
+    QByteArray bytes;
+    QString problem;
+};
+
+// Reads the regular file at path (through symbolic links) without ever blocking: a FIFO, a
+// device, a folder or a link that leads nowhere is Unreadable, and so is a file larger than
+// largestDataFile(), which is never read into memory.
+DataFile readDataFile(const QString &path);
+
+// The largest data file read: far above ten years of screen time. Tests set a small one;
+// 0 restores the default.
+inline constexpr qint64 defaultLargestDataFile = qint64(256) * 1024 * 1024;
+qint64 largestDataFile();
+void setLargestDataFile(qint64 bytes);
 
 // The name an unreadable file is set aside under: "limits.json" becomes
 // "limits.unreadable-<unix seconds>.json"; with `attempt` > 0, "...-<attempt>.json".

@@ -3,7 +3,6 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <charconv>
@@ -21,21 +20,23 @@ void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &
 
 std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    Platform::DataFile file = Platform::readDataFile(path);
+    switch (file.state) {
+    case Platform::DataFile::State::Missing:
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setAside(path, clock, log);
-        return std::nullopt;
+    case Platform::DataFile::State::Read:
+        return std::move(file.bytes);
+    case Platform::DataFile::State::Unreadable:
+        break;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        file.close();
-        setAside(path, clock, log);
-        return std::nullopt;
-    }
-    return bytes;
+    const Platform::SetAsideResult moved = Platform::setAside(path, clock);
+    if (moved.path)
+        log.line(QStringLiteral("The file %1 could not be read (%2); set aside as %3")
+                     .arg(path, file.problem, QFileInfo(*moved.path).fileName()));
+    else
+        log.line(QStringLiteral("The file %1 could not be read (%2) and could not be set aside: %3")
+                     .arg(path, file.problem, moved.error.value_or(QString())));
+    return std::nullopt;
 }
 
 bool readString(const QJsonValue &v, QString &out)

@@ -2,6 +2,8 @@
 
 #include "tracking/Instant.h"
 
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,16 +22,19 @@ class Log;
 namespace Tracking::JsonFile {
 
 // The file's bytes; absent when there is nothing to decode. A missing file is silently absent;
-// one that exists but cannot be read is set aside first.
+// anything else that cannot be read (a FIFO, a device, a folder, a link to nothing, a file far
+// too large) is set aside first, with one log line.
 std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock, Platform::Log &log);
 // Moves an undecodable file aside so that the next save cannot overwrite it.
 void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &log);
 
 // The load rule of both files: a missing file gives the defaults, a readable one its decoded
 // value, and one that cannot be decoded is set aside before the defaults take its place.
+// Temporaries of earlier saves that a killed process left beside the file are removed first.
 template <typename T>
 T load(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
+    Platform::removeLeftovers(path);
     const std::optional<QByteArray> bytes = read(path, clock, log);
     if (!bytes)
         return T();

@@ -15,7 +15,6 @@
 
 #include <QCoro/QCoroSignal>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -337,18 +336,17 @@ struct AccountStore::Private {
     Saved readUnsent(const QString &userId)
     {
         const QString path = unsentPath(userId);
-        QFile file(path);
-        if (!file.exists())
+        Platform::removeLeftovers(path);
+        const Platform::DataFile file = Platform::readDataFile(path);
+        if (file.state == Platform::DataFile::State::Missing)
             return {};
         QString problem;
         Saved saved;
-        if (!file.open(QIODevice::ReadOnly)) {
-            problem = file.errorString();
+        if (file.state == Platform::DataFile::State::Unreadable) {
+            problem = file.problem;
         } else {
-            const QByteArray bytes = file.readAll();
-            file.close();
             QJsonParseError parse{};
-            const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+            const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parse);
             const QJsonObject object = doc.object();
             if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
                 problem = parse.error != QJsonParseError::NoError ? parse.errorString()

@@ -97,6 +97,38 @@ private slots:
         QCOMPARE(read(path), QByteArray("secret"));
     }
 
+    void wholeFileMakesPrivateFoldersAndKeepsExistingOnes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!writeWholeFile(dir.filePath(QStringLiteral("Plenwick/deeper/usage.json")), "{}"));
+        QCOMPARE(unixMode(dir.filePath(QStringLiteral("Plenwick"))), 0700);
+        QCOMPARE(unixMode(dir.filePath(QStringLiteral("Plenwick/deeper"))), 0700);
+
+        const QString open = dir.filePath(QStringLiteral("Open"));
+        QVERIFY(QDir().mkdir(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
+        QVERIFY(!writeWholeFile(open + QStringLiteral("/limits.json"), "{}"));
+        QCOMPARE(unixMode(open), 0755);
+    }
+
+    void wholeFileWritesThroughALinkAndKeepsTheMode()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("elsewhere/usage.json"));
+        const QString path = dir.filePath(QStringLiteral("Plenwick/usage.json"));
+        QVERIFY(!writeWholeFile(target, "old"));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Plenwick"))));
+        QVERIFY(QFile::link(target, path));
+
+        QVERIFY(!writeWholeFile(path, "new"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(read(target), QByteArray("new"));
+        QCOMPARE(unixMode(target), 0640);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QStringLiteral("usage.json") });
+    }
+
     void setAsideNames_data()
     {
         QTest::addColumn<QString>("name");

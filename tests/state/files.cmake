@@ -1,0 +1,1 @@
+plenwick_add_test(tst_data_files SOURCES tst_data_files.cpp StoreServer.h StoreFixture.h LIBS plenwick_app_state plenwick_platform_fakes plenwick_standin GUI)
