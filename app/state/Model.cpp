@@ -3,6 +3,7 @@
 #include "account/Day.h"
 #include "account/Drafts.h"
 #include "account/Text.h"
+#include "app/shell/look/Motion.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
 #include "app/state/SampleData.h"
@@ -11,13 +12,11 @@
 #include "platform/Clock.h"
 #include "platform/Services.h"
 
-#include <QEasingCurve>
 #include <QPointer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Plenwick {
 
@@ -47,23 +46,8 @@ private:
     AccountStore &m_store;
 };
 
-// A spring with a response of 0.5 s and a damping fraction of 0.85, over the time it takes to
-// settle within a thousandth of the distance.
-constexpr double springResponse = 0.5;
-constexpr double springDamping = 0.85;
-constexpr double springOmega = 2 * std::numbers::pi / springResponse;
-constexpr double springDecay = springDamping * springOmega;
-const double springSettle = std::log(1000.0) / springDecay;
-const int springDurationMs = int(std::ceil(springSettle * 1000));
-
-qreal springProgress(qreal progress)
-{
-    if (progress >= 1)
-        return 1;
-    const double omegaD = springOmega * std::sqrt(1 - springDamping * springDamping);
-    const double t = progress * springSettle;
-    return 1 - std::exp(-springDecay * t) * (std::cos(omegaD * t) + springDecay / omegaD * std::sin(omegaD * t));
-}
+// Sample moves glide on this spring.
+const Spring moveSpring{0.5, 0.85};
 
 // Minutes since midnight of a clock text such as 09:30 or 9:5; absent unless it holds exactly
 // two numbers that make a real time of day.
@@ -519,17 +503,15 @@ void Model::move(const PlanBlock &block, double minutes)
     if (found == m_plan.cend())
         return;
     const double delta = std::max(360 - found->start, std::min(minutes, 1380 - found->end));
-    if (!m_env.animate || delta == 0) {
+    if (!m_env.animate || !Motion::enabled() || delta == 0) {
         const qsizetype index = found - m_plan.cbegin();
         changePlan([&](QList<PlanBlock> &plan) { plan[index].start += delta; });
         changePlan([&](QList<PlanBlock> &plan) { plan[index].end += delta; });
         return;
     }
     auto *animation = new QVariantAnimation(this);
-    QEasingCurve curve;
-    curve.setCustomType(springProgress);
-    animation->setEasingCurve(curve);
-    animation->setDuration(springDurationMs);
+    animation->setEasingCurve(moveSpring.curve());
+    animation->setDuration(moveSpring.durationMs());
     animation->setStartValue(0.0);
     animation->setEndValue(delta);
     const QUuid id = block.id;

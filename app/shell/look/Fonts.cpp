@@ -1,11 +1,29 @@
 #include "app/shell/look/Fonts.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 
 namespace Plenwick::Fonts {
 
+namespace {
+
+bool digitsShareOneAdvance(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char c = '1'; c <= '9'; ++c)
+        if (!qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(c)), zero))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QFont sized(double px, QFont::Weight weight)
 {
+    // The application font is the platform's own unless the shell changed it.
     QFont f = QGuiApplication::font();
     f.setPixelSize(qMax(1, qRound(px)));
     f.setWeight(weight);
@@ -23,7 +41,16 @@ QFont title() { return sized(22); }
 
 QFont equalDigits(const QFont &font)
 {
-    // DejaVu Sans gives every digit one advance; the platform's family may not.
+    // Qt cannot switch on tabular figures, so a family whose digits differ in width (Inter,
+    // for one) gives way to DejaVu Sans, whose digits share one advance. A family that already
+    // has such digits is kept, so figures match the text around them.
+    static QHash<QPair<QString, int>, bool> equalFamilies;
+    const QPair<QString, int> key(QFontInfo(font).family(), font.weight());
+    auto known = equalFamilies.find(key);
+    if (known == equalFamilies.end())
+        known = equalFamilies.insert(key, digitsShareOneAdvance(font));
+    if (*known)
+        return font;
     QFont f = font;
     f.setFamilies({QStringLiteral("DejaVu Sans")});
     return f;

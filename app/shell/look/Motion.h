@@ -10,11 +10,14 @@ class QVariantAnimation;
 namespace Plenwick {
 
 // A spring (response in seconds, damping fraction) as an easing curve over the time the spring
-// takes to settle.
+// takes to settle within a thousandth of the distance. Below a damping of 1 it overshoots.
 struct Spring {
     double response = 0.5;
     double damping = 0.85;
 
+    // Where the spring stands `progress` of the way through its settling time (0 = start,
+    // 1 = settled), as a fraction of the distance.
+    double at(double progress) const;
     QEasingCurve curve() const;
     int durationMs() const;
 };

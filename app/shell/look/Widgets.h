@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QLabel>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace Plenwick {
 
@@ -10,6 +13,11 @@ namespace Plenwick {
 // button or menu text whose "&" is not a mnemonic.
 QString plainTip(const QString &text);
 QString menuText(const QString &text);
+// A label that shows its text as it stands (never as rich text).
+QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
+// Keeps a decoration out of the accessibility tree (shown to assistive tools as invisible).
+// Call it before the widget is first shown.
+void hideFromAccessibility(QWidget *widget);
 
 // A plain-text label that shows at most `lines` lines and ends in an ellipsis when cut.
 class CappedLabel : public QWidget {
@@ -20,6 +28,9 @@ public:
     QString text() const { return m_text; }
     void setMaximumLines(int lines);
     void setColor(const QColor &color); // invalid: the palette's text colour
+    // A colour asked for at each paint, so it follows the look (e.g. &Palette::secondary).
+    void setColor(std::function<QColor()> color);
+    void setAlignment(Qt::Alignment alignment);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -27,15 +38,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_text;
     int m_lines;
     QColor m_color;
+    std::function<QColor()> m_colorOf;
+    Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
 };
 
+// The lines `text` takes at `width` in `font`, at most maxLines of them (no cap below 1), the
+// last ending in an ellipsis when text was cut.
+QStringList cappedLines(const QString &text, const QFont &font, qreal width, int maxLines);
+
 // A small window that points at its anchor with an arrow: closed by Esc or a click outside, and
-// reporting its closing once (closed()).
+// reporting its closing once (closed()) each time it was popped up. It adds no padding around
+// its content, and stays until its anchor goes (connect closed() to deleteLater to drop it).
 class Popover : public QWidget {
     Q_OBJECT
 public:
@@ -57,10 +76,14 @@ protected:
 
 private:
     void finish();
+    void place();
+    QPainterPath bubble() const;
     QPointer<QWidget> m_anchor;
     Edge m_edge;
+    Edge m_side = Edge::bottom; // where it stands now, after flipping to fit the screen
+    double m_arrowAt = 0;       // the arrow's tip along the popover's edge that faces the anchor
     QWidget *m_content = nullptr;
-    bool m_finished = false;
+    bool m_finished = true;
 };
 
 } // namespace Plenwick

@@ -1,0 +1,354 @@
+#include "app/shell/look/Fonts.h"
+#include "app/shell/look/Motion.h"
+#include "app/shell/look/Palette.h"
+#include "app/shell/look/Widgets.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QVariantAnimation>
+#include <QtTest>
+
+using namespace Plenwick;
+
+namespace {
+
+using ColorOf = QColor (*)();
+
+const QHash<QString, ColorOf> &namedColors()
+{
+    static const QHash<QString, ColorOf> colors{
+        {"accent", &Palette::accent},         {"accentDeep", &Palette::accentDeep},
+        {"surface", &Palette::surface},       {"surfaceRaised", &Palette::surfaceRaised},
+        {"danger", &Palette::danger},         {"muted", &Palette::muted},
+        {"link", &Palette::link},             {"glowYellow", &Palette::glowYellow},
+        {"glowOrange", &Palette::glowOrange}, {"glowPink", &Palette::glowPink},
+        {"ink", &Palette::ink},               {"artViolet", &Palette::artViolet},
+        {"artIndigo", &Palette::artIndigo},   {"artBlue", &Palette::artBlue},
+        {"nowCard", &Palette::nowCard},       {"blockFill", &Palette::blockFill},
+        {"nowMarker", &Palette::nowMarker},
+    };
+    return colors;
+}
+
+// The text a menu or button shows for its label: "&&" is an "&", a single "&" marks a mnemonic.
+QString shownText(const QString &label)
+{
+    QString out;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&') && i + 1 < label.size())
+            ++i;
+        else if (label[i] == QLatin1Char('&'))
+            continue;
+        out += label[i];
+    }
+    return out;
+}
+
+} // namespace
+
+class TestLookWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Look::setDark(false);
+        Motion::setEnabled(true);
+    }
+
+    void colors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("dark");
+        QTest::addColumn<quint32>("light");
+        QTest::newRow("accent") << "accent" << 0x5DB2E4u << 0x0B5C8Fu;
+        QTest::newRow("accentDeep") << "accentDeep" << 0x2474A8u << 0x0B5C8Fu;
+        QTest::newRow("surface") << "surface" << 0x1B2126u << 0xFFFFFFu;
+        QTest::newRow("surfaceRaised") << "surfaceRaised" << 0x252D34u << 0xF3F6F8u;
+        QTest::newRow("danger") << "danger" << 0xFF6B57u << 0xD0402Bu;
+        QTest::newRow("muted") << "muted" << 0x8CA0B2u << 0x7C8FA0u;
+        QTest::newRow("link") << "link" << 0xA79DFFu << 0x4A3FD0u;
+        QTest::newRow("glowYellow") << "glowYellow" << 0xFFD27Au << 0xFFD27Au;
+        QTest::newRow("glowOrange") << "glowOrange" << 0xFF9A62u << 0xFF9A62u;
+        QTest::newRow("glowPink") << "glowPink" << 0xF778B4u << 0xF778B4u;
+        QTest::newRow("ink") << "ink" << 0x1A1030u << 0x1A1030u;
+        QTest::newRow("artViolet") << "artViolet" << 0x5A4DD6u << 0x6D5FF0u;
+        QTest::newRow("artIndigo") << "artIndigo" << 0x2B2296u << 0x3A2FC4u;
+        QTest::newRow("artBlue") << "artBlue" << 0x1D4F73u << 0x2A6F9Fu;
+        QTest::newRow("nowCard is black in dark") << "nowCard" << 0x000000u << 0x0B5C8Fu;
+        QTest::newRow("blockFill") << "blockFill" << 0x1F3A4Du << 0xE2EFF8u;
+        QTest::newRow("nowMarker") << "nowMarker" << 0xC93A26u << 0xC93A26u;
+    }
+
+    void colors()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint32, dark);
+        QFETCH(quint32, light);
+        const ColorOf color = namedColors().value(name);
+        QVERIFY(color);
+        // Each colour is resolved from the look at the moment it is asked for.
+        for (bool darkLook : {true, false, true}) {
+            Look::setDark(darkLook);
+            const QColor c = color();
+            QCOMPARE(c.rgb() & 0xFFFFFF, darkLook ? dark : light);
+            QCOMPARE(c.alpha(), 255);
+        }
+        QCOMPARE(adaptiveColor(true, dark, light).rgb() & 0xFFFFFF, dark);
+        QCOMPARE(adaptiveColor(false, dark, light).rgb() & 0xFFFFFF, light);
+    }
+
+    void lookChangeIsAnnounced()
+    {
+        QSignalSpy changed(&Look::notifier(), &Look::Notifier::changed);
+        Look::setDark(true);
+        Look::setDark(true);
+        Look::setDark(false);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(0).at(0).toBool(), true);
+    }
+
+    void hairlineFollowsTheText()
+    {
+        const QPalette before = QApplication::palette();
+        for (const QColor text : {QColor(Qt::white), QColor(0x1D, 0x23, 0x29)}) {
+            QPalette p = before;
+            p.setColor(QPalette::WindowText, text);
+            QApplication::setPalette(p);
+            QCOMPARE(Palette::hairline().rgb() & 0xFFFFFF, text.rgb() & 0xFFFFFF);
+            QVERIFY(qAbs(Palette::hairline().alphaF() - 0.12) < 0.005);
+        }
+        QApplication::setPalette(before);
+    }
+
+    void fontSizes()
+    {
+        QCOMPARE(Fonts::body().pixelSize(), 13);
+        QCOMPARE(Fonts::detail().pixelSize(), 14);
+        QCOMPARE(Fonts::callout().pixelSize(), 12);
+        QCOMPARE(Fonts::caption().pixelSize(), 11);
+        QCOMPARE(Fonts::headline().pixelSize(), 13);
+        QCOMPARE(Fonts::headline().weight(), QFont::DemiBold);
+        QCOMPARE(Fonts::title3().pixelSize(), 15);
+        QCOMPARE(Fonts::title2().pixelSize(), 17);
+        QCOMPARE(Fonts::title().pixelSize(), 22);
+        QCOMPARE(Fonts::body().families(), QApplication::font().families());
+    }
+
+    void equalDigits_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("body") << Fonts::body();
+        QTest::newRow("title, bold") << Fonts::sized(22, QFont::Bold);
+        QTest::newRow("caption") << Fonts::caption();
+    }
+
+    void equalDigits()
+    {
+        QFETCH(QFont, font);
+        const QFont digits = Fonts::equalDigits(font);
+        QCOMPARE(digits.pixelSize(), font.pixelSize());
+        QCOMPARE(digits.weight(), font.weight());
+        const QFontMetricsF metrics(digits);
+        const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+        for (char c = '1'; c <= '9'; ++c)
+            QCOMPARE(metrics.horizontalAdvance(QLatin1Char(c)), zero);
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("11:11")), metrics.horizontalAdvance(QStringLiteral("00:00")));
+    }
+
+    void plainTextStaysPlain()
+    {
+        const QString text = QStringLiteral("<b>A & B</b>");
+
+        QScopedPointer<QLabel> label(plainLabel(text));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        label->ensurePolished();
+        QVERIFY(label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(text));
+        QCOMPARE(cappedLines(text, label->font(), 1000, 1), QStringList{text});
+
+        QTextDocument tip;
+        tip.setHtml(plainTip(text));
+        QCOMPARE(tip.toPlainText(), text);
+        QVERIFY(plainTip(QString()).isEmpty());
+
+        QMenu menu;
+        QAction *item = menu.addAction(menuText(text));
+        QCOMPARE(shownText(item->text()), text);
+        QCOMPARE(item->iconText(), text);
+        QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
+
+        QPushButton button(menuText(text));
+        QCOMPARE(shownText(button.text()), text);
+        QVERIFY(button.shortcut().isEmpty());
+        // Unescaped, the "&" would have eaten a character and made a shortcut.
+        QVERIFY(shownText(text) != text);
+    }
+
+    void cappedLabel()
+    {
+        const QFont font = Fonts::body();
+        const QFontMetricsF metrics(font);
+        const QString text = QStringLiteral("Review pull requests and plan tomorrow's work carefully");
+        const qreal narrow = metrics.horizontalAdvance(QStringLiteral("Review pull requests"));
+
+        const QStringList two = cappedLines(text, font, narrow, 2);
+        QCOMPARE(two.size(), 2);
+        QVERIFY(two.last().endsWith(QChar(0x2026)));
+        QVERIFY(metrics.horizontalAdvance(two.last()) <= narrow + 0.5);
+        QVERIFY(!two.first().endsWith(QChar(0x2026)));
+
+        const QStringList all = cappedLines(text, font, narrow, 0);
+        QVERIFY(all.size() > 2);
+        QVERIFY(!all.last().endsWith(QChar(0x2026)));
+        QCOMPARE(all.join(QLatin1Char(' ')), text);
+
+        QCOMPARE(cappedLines(QStringLiteral("Short"), font, 1000, 1), QStringList{QStringLiteral("Short")});
+        QCOMPARE(cappedLines(QStringLiteral("One\nTwo"), font, 1000, 2),
+                 (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+        QCOMPARE(cappedLines(QStringLiteral("One\nTwo\nThree"), font, 1000, 2).last(), QStringLiteral("Two Three"));
+        QVERIFY(cappedLines(QString(), font, 100, 2).isEmpty());
+
+        CappedLabel label(2);
+        label.setFont(font);
+        label.setText(text);
+        const int line = int(std::ceil(metrics.lineSpacing()));
+        QCOMPARE(label.heightForWidth(int(narrow)), int(std::ceil(2 * metrics.lineSpacing())));
+        QCOMPARE(label.heightForWidth(10000), line);
+        label.setMaximumLines(1);
+        QCOMPARE(label.heightForWidth(int(narrow)), line);
+        QCOMPARE(label.accessibleName(), text);
+    }
+
+    void popoverClosesOnce()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *anchor = new QPushButton(QStringLiteral("Anchor"), &window);
+        anchor->setGeometry(150, 40, 100, 30);
+        auto *elsewhere = new QPushButton(QStringLiteral("Elsewhere"), &window);
+        elsewhere->setGeometry(10, 250, 100, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Popover popover(anchor);
+        auto *content = new QLineEdit;
+        content->setFixedSize(180, 60);
+        popover.setContent(content);
+        QSignalSpy closed(&popover, &Popover::closed);
+
+        // Esc closes it.
+        popover.popup();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QVERIFY(popover.isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), &popover);
+        QTest::keyClick(&popover, Qt::Key_Escape);
+        QTRY_VERIFY(!popover.isVisible());
+        QCOMPARE(closed.size(), 1);
+        popover.hide();
+        popover.close();
+        QCOMPARE(closed.size(), 1);
+
+        // A click outside closes it too, reported once more.
+        popover.popup();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, elsewhere->mapTo(&window, QPoint(5, 5)));
+        QTRY_VERIFY(!popover.isVisible());
+        QCOMPARE(closed.size(), 2);
+    }
+
+    void popoverPointsAtItsAnchor()
+    {
+        QWidget window;
+        const QRect screen = window.screen()->availableGeometry();
+        window.setGeometry(screen.left() + 100, screen.top() + 100, 400, 300);
+        auto *anchor = new QWidget(&window);
+        anchor->setGeometry(150, 40, 100, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect anchorRect(anchor->mapToGlobal(QPoint()), anchor->size());
+
+        Popover below(anchor);
+        auto *content = new QWidget;
+        content->setFixedSize(180, 60);
+        below.setContent(content);
+        below.popup();
+        QCOMPARE(below.geometry().top(), anchorRect.bottom() + 1);
+        QVERIFY(qAbs(below.geometry().center().x() - anchorRect.center().x()) <= 1);
+        QVERIFY(below.height() > 60);
+        below.close();
+
+        Popover beside(anchor, Popover::Edge::trailing);
+        auto *other = new QWidget;
+        other->setFixedSize(180, 60);
+        beside.setContent(other);
+        beside.popup();
+        QCOMPARE(beside.geometry().left(), anchorRect.right() + 1);
+        QVERIFY(qAbs(beside.geometry().center().y() - anchorRect.center().y()) <= 1);
+        beside.close();
+
+        // Without room below the anchor it stands above it.
+        window.move(window.x(), screen.bottom() - 100);
+        QTRY_VERIFY(anchor->mapToGlobal(QPoint()).y() > screen.bottom() - 100);
+        const QRect low(anchor->mapToGlobal(QPoint()), anchor->size());
+        QVERIFY(low.bottom() + below.height() > screen.bottom());
+        below.popup();
+        QCOMPARE(below.geometry().bottom(), low.top() - 1);
+        below.close();
+    }
+
+    void motionOffAppliesTheEnd()
+    {
+        Motion::setEnabled(false);
+        QObject owner;
+        QList<double> seen;
+        QCOMPARE(Motion::animate(&owner, 0, 10, Spring{}, [&](double v) { seen.append(v); }), nullptr);
+        QCOMPARE(seen, QList<double>{10});
+        QCOMPARE(Motion::animate(&owner, 0, 5, 200, QEasingCurve::InOutQuad, [&](double v) { seen.append(v); }),
+                 nullptr);
+        QCOMPARE(seen, (QList<double>{10, 5}));
+    }
+
+    void motionGlides()
+    {
+        QObject owner;
+        QList<double> seen;
+        QVariantAnimation *a = Motion::animate(&owner, 0, 10, Spring{0.2, 0.5}, [&](double v) { seen.append(v); });
+        QVERIFY(a);
+        QTRY_VERIFY(a->state() == QAbstractAnimation::Stopped || seen.size() > 3);
+        QTRY_COMPARE(seen.isEmpty() ? -1.0 : seen.last(), 10.0);
+        QVERIFY(seen.size() > 3);
+        QVERIFY(*std::max_element(seen.begin(), seen.end()) > 10); // a loose spring overshoots
+
+        // An animation stops with its owner.
+        auto *gone = new QObject;
+        int calls = 0;
+        QPointer<QVariantAnimation> b = Motion::animate(gone, 0, 1, Spring{}, [&](double) { ++calls; });
+        QVERIFY(b);
+        delete gone;
+        QVERIFY(!b);
+        const int before = calls;
+        QTest::qWait(50);
+        QCOMPARE(calls, before);
+    }
+
+    void hiddenFromAccessibility()
+    {
+        QWidget window;
+        auto *decoration = new QWidget(&window);
+        auto *visible = new QPushButton(QStringLiteral("Go"), &window);
+        hideFromAccessibility(decoration);
+        window.show();
+        QAccessibleInterface *hidden = QAccessible::queryAccessibleInterface(decoration);
+        QVERIFY(hidden);
+        QVERIFY(hidden->state().invisible);
+        QVERIFY(!QAccessible::queryAccessibleInterface(visible)->state().invisible);
+    }
+};
+
+QTEST_MAIN(TestLookWidgets)
+#include "tst_look_widgets.moc"
