@@ -53,6 +53,8 @@ LinuxAppearance::LinuxAppearance(QObject *parent) : Appearance(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    // Qt finds the slot's QDBusVariant parameter only once the type is registered by name.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), new AppearanceWatcher(this),
                 SLOT(changed(QString, QString, QDBusVariant)));
     read(appearanceGroup, schemeKey);

@@ -55,6 +55,8 @@ LinuxScreens::LinuxScreens(QObject *parent) : QObject(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
+        // Qt finds the slot's QDBusVariant parameter only once the type is registered by name.
+        qRegisterMetaType<QDBusVariant>();
         bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), new SettingWatcher(this),
                     SLOT(changed(QString, QString, QDBusVariant)));
         readFromPortal();

@@ -249,6 +249,43 @@ private slots:
         QCOMPARE(f.server.password(QStringLiteral("ann@example.com")), text("a-new-password"));
     }
 
+    // A link that reaches the application says when it was acted on, so the window can show the outcome.
+    void openedLinksAreAnnounced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("reset link") << "reset" << true;
+        QTest::newRow("link never asked for here") << "noVerifier" << true;
+        QTest::newRow("another address") << "other" << false;
+        QTest::newRow("without server settings") << "noServer" << false;
+    }
+    void openedLinksAreAnnounced()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, announced);
+        StoreServer f;
+        f.addUser(QStringLiteral("ann@example.com"));
+        QSignalSpy opened(f.store.get(), &AccountStore::linkOpened);
+        QString link = QStringLiteral("wrenfold://auth-callback?code=abc");
+        if (kind == QLatin1String("reset")) {
+            QCOMPARE(QCoro::waitFor(f.store->sendLink(true, QStringLiteral("ann@example.com"))), AccountStore::Sent::yes);
+            link = followOnce(f.server.outbox().last().link);
+        } else if (kind == QLatin1String("other")) {
+            link = QStringLiteral("wrenfold://elsewhere?code=abc");
+        } else if (kind == QLatin1String("noServer")) {
+            f.dropServer();
+        }
+        f.fakes.urls.deliver(link);
+        if (announced) {
+            QTRY_COMPARE(opened.size(), 1);
+            QCOMPARE(f.store->needsPassword(), kind == QLatin1String("reset"));
+            QCOMPARE(f.store->error().has_value(), kind == QLatin1String("noVerifier"));
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(opened.size(), 0);
+        }
+    }
+
     void askingForAccess()
     {
         StoreServer f;
