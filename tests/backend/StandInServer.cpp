@@ -219,9 +219,9 @@ StandInServer::StandInServer(QObject *parent) : QAbstractHttpServer(parent)
 
 StandInServer::~StandInServer() = default;
 
-bool StandInServer::start()
+bool StandInServer::start(quint16 port)
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 

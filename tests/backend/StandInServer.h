@@ -57,12 +57,13 @@ public:
     explicit StandInServer(QObject *parent = nullptr);
     ~StandInServer() override;
 
-    // Listens on 127.0.0.1 on a free port.
-    bool start();
+    // Listens on 127.0.0.1 on `port`, or on a free port.
+    bool start(quint16 port = 0);
     quint16 port() const { return m_port; }
     QUrl url() const; // http://127.0.0.1:<port>
     // The public API key every request but an opened email link must carry.
     QString apiKey() const { return m_apiKey; }
+    void setApiKey(const QString &key) { m_apiKey = key; }
 
     // ---- users and tokens ---------------------------------------------------------------------
     // An invited user, with a password when given; returns the user id (lower-case UUID).
