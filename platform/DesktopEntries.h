@@ -28,6 +28,8 @@ public:
     // The entry whose StartupWMClass equals wmClass, else one whose id does
     // (both compared case-insensitively).
     virtual std::optional<DesktopEntry> findByWindowClass(const QString &wmClass) = 0;
+    // Forgets what was read, so the next lookup sees entries installed or removed since.
+    virtual void invalidate() {}
 };
 
 } // namespace Platform

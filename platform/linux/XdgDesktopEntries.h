@@ -23,7 +23,7 @@ public:
     std::optional<DesktopEntry> findByWindowClass(const QString &wmClass) override;
 
     // Reads the folders again at the next lookup.
-    void invalidate();
+    void invalidate() override;
 
     static QStringList environmentFolders();
     static QString environmentLocale();
