@@ -3,7 +3,6 @@
 #include "account/Day.h"
 #include "account/Drafts.h"
 #include "account/Text.h"
-#include "app/shell/look/Motion.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
 #include "app/state/SampleData.h"
@@ -13,7 +12,6 @@
 #include "platform/Services.h"
 
 #include <QPointer>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +43,6 @@ public:
 private:
     AccountStore &m_store;
 };
-
-// Sample moves glide on this spring.
-const Spring moveSpring{0.5, 0.85};
 
 // Minutes since midnight of a clock text such as 09:30 or 9:5; absent unless it holds exactly
 // two numbers that make a real time of day.
@@ -131,7 +126,6 @@ Model::Model(std::unique_ptr<AccountLink> link, ModelEnvironment environment, QO
 
 Model::~Model()
 {
-    finishMoves(false);
     // The link lets go of the store's callbacks before the store goes.
     m_link.reset();
     m_store.reset();
@@ -255,8 +249,6 @@ void Model::setLastTick(const QDateTime &t)
 
 void Model::setPlan(const QList<PlanBlock> &plan)
 {
-    // A new list ends the sample moves under way; they belonged to the old one.
-    finishMoves(false);
     m_plan = plan;
     Q_EMIT planChanged();
 }
@@ -491,87 +483,15 @@ void Model::move(const PlanBlock &block, double minutes)
         m_link->moveTask(block.id, qint64(whole));
         return;
     }
-    // A move still gliding ends where it was going, so the edges are checked against that.
-    if (m_moves.contains(block.id)) {
-        Move running = m_moves.take(block.id);
-        running.animation->disconnect(this);
-        running.animation->stop();
-        running.animation->deleteLater();
-        land(block.id, running);
-    }
+    // The block lands at once, so every reader sees exact bounds; the views that draw the plan
+    // animate from where they showed it.
     const auto found = std::find_if(m_plan.cbegin(), m_plan.cend(), [&](const PlanBlock &b) { return b.id == block.id; });
     if (found == m_plan.cend())
         return;
     const double delta = std::max(360 - found->start, std::min(minutes, 1380 - found->end));
-    if (!m_env.animate || !Motion::enabled() || delta == 0) {
-        const qsizetype index = found - m_plan.cbegin();
-        changePlan([&](QList<PlanBlock> &plan) { plan[index].start += delta; });
-        changePlan([&](QList<PlanBlock> &plan) { plan[index].end += delta; });
-        return;
-    }
-    auto *animation = new QVariantAnimation(this);
-    animation->setEasingCurve(moveSpring.curve());
-    animation->setDuration(moveSpring.durationMs());
-    animation->setStartValue(0.0);
-    animation->setEndValue(delta);
-    const QUuid id = block.id;
-    m_moves.insert(id, {animation, found->start, found->end, delta, 0});
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant &value) {
-        auto move = m_moves.find(id);
-        if (move == m_moves.end())
-            return;
-        const double step = value.toDouble() - move->applied;
-        move->applied = value.toDouble();
-        shiftBlock(id, step);
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, id] {
-        auto move = m_moves.find(id);
-        if (move == m_moves.end())
-            return;
-        const Move done = *move;
-        m_moves.erase(move);
-        done.animation->deleteLater();
-        land(id, done);
-    });
-    animation->start();
-}
-
-void Model::shiftBlock(const QUuid &id, double delta)
-{
-    const auto found = std::find_if(m_plan.cbegin(), m_plan.cend(), [&](const PlanBlock &b) { return b.id == id; });
-    if (found == m_plan.cend())
-        return;
     const qsizetype index = found - m_plan.cbegin();
-    changePlan([&](QList<PlanBlock> &plan) {
-        plan[index].start += delta;
-        plan[index].end += delta;
-    });
-}
-
-void Model::land(const QUuid &id, const Move &move)
-{
-    // The steps add up to the move only up to rounding: end exactly where the move was going.
-    const auto found = std::find_if(m_plan.cbegin(), m_plan.cend(), [&](const PlanBlock &b) { return b.id == id; });
-    if (found == m_plan.cend())
-        return;
-    const qsizetype index = found - m_plan.cbegin();
-    changePlan([&](QList<PlanBlock> &plan) {
-        plan[index].start = move.start + move.delta;
-        plan[index].end = move.end + move.delta;
-    });
-}
-
-void Model::finishMoves(bool apply)
-{
-    const auto moves = m_moves;
-    m_moves.clear();
-    for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
-        it->animation->disconnect(this);
-        it->animation->stop();
-        it->animation->deleteLater();
-        if (apply)
-            land(it.key(), *it);
-    }
+    changePlan([&](QList<PlanBlock> &plan) { plan[index].start += delta; });
+    changePlan([&](QList<PlanBlock> &plan) { plan[index].end += delta; });
 }
 
 bool Model::canMove(const PlanBlock &block) const

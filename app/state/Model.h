@@ -18,8 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QVariantAnimation;
-
 namespace Platform {
 class Clock;
 struct Services;
@@ -53,7 +51,7 @@ struct ModelEnvironment {
     std::optional<LocalCalendar> calendar;
     Tracker *tracker = nullptr; // null: the process-wide tracker, at first use
     Limits *limits = nullptr;   // null: the process-wide limits engine, at first use
-    bool animate = true;        // sample moves glide on a spring; off in tests
+    bool animate = true;        // the views animate their changes; off in tests
 };
 
 // The state every screen reads and changes: the screen shown, open sheets, today's plan and task
@@ -156,8 +154,6 @@ private:
     void setUp();
     bool signedIn() const;
     QDateTime now() const;
-    void shiftBlock(const QUuid &id, double delta);
-    void finishMoves(bool apply);
 
     ModelEnvironment m_env;
     Platform::Clock &m_clock;
@@ -183,18 +179,6 @@ private:
     QList<DayUsage> m_past;
     QList<PlanBlock> m_samplePlan;
     QList<TaskItem> m_sampleTasks;
-
-    // Sample moves under way: the animation, where the block started, the move and how much
-    // of it is applied.
-    struct Move {
-        QVariantAnimation *animation = nullptr;
-        double start = 0;
-        double end = 0;
-        double delta = 0;
-        double applied = 0;
-    };
-    void land(const QUuid &id, const Move &move);
-    QHash<QUuid, Move> m_moves;
 };
 
 // The model's link to the real account store.

@@ -584,36 +584,37 @@ private slots:
         QCOMPARE(rig.account->moves.first(), (QPair<QUuid, qint64>(uuid(3), sent)));
     }
 
-    void springMove()
+    void moveLandsAtOnce()
     {
+        // Also with animations on, the plan holds the final bounds right after the call: the
+        // views animate, the model does not.
         Rig rig(true);
         Model &m = *rig.model;
         const PlanBlock draft = m.plan()[0];
         QSignalSpy plan(&m, &Model::planChanged);
         m.move(draft, -15);
-        QTRY_VERIFY(plan.count() > 2); // glides through several steps
-        QTRY_COMPARE(m.plan()[0].start, 525.0);
-        QTest::qWait(100);
+        QCOMPARE(plan.count(), 2);
         QCOMPARE(m.plan()[0].start, 525.0);
         QCOMPARE(m.plan()[0].end, 615.0);
+        QCOMPARE(m.block(525)->id, draft.id);
+        QTest::qWait(100);
+        QCOMPARE(plan.count(), 2);
+        QCOMPARE(m.plan()[0].start, 525.0);
 
-        // A second move while the first glides ends the first where it was going.
+        // Two moves in a row add up and stop at the edge of the day; never below 06:00.
         m.changePlan([](QList<PlanBlock> &p) {
             p[6].start = 1350;
             p[6].end = 1365;
+            p[5].start = 370;
+            p[5].end = 400;
         });
         m.move(m.plan()[6], 15);
         m.move(m.plan()[6], 15);
-        QTRY_COMPARE(m.plan()[6].end, 1380.0);
-        QTest::qWait(800);
         QCOMPARE(m.plan()[6].start, 1365.0);
         QCOMPARE(m.plan()[6].end, 1380.0);
-
-        // Putting the sample lists back stops a glide.
-        m.move(m.plan()[1], 15);
-        rig.account->report(std::nullopt);
-        QTest::qWait(800);
-        QCOMPARE(m.plan(), m.samplePlan());
+        m.move(m.plan()[5], -15);
+        QCOMPARE(m.plan()[5].start, 360.0);
+        QCOMPARE(m.plan()[5].end, 390.0);
     }
 
     void canMoveWithAnAccount()
