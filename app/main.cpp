@@ -3,6 +3,7 @@
 #include "app/shell/ViewMakers.h"
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
+#include "app/today/NeedsAccount.h"
 #include "platform/ApplicationId.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/UrlHandoff.h"
@@ -12,9 +13,22 @@
 namespace {
 
 // The screens and sheets of the application.
-Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &)
+Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
 {
     Plenwick::ViewMakers makers;
+    Plenwick::Model &model = app.model();
+
+    // The account's screens stand behind the sign-in gate; each content maker runs once the
+    // account's first load is done.
+    const auto gated = [&model](const QString &title, Plenwick::ViewMakers::Detail content) {
+        return [&model, title, content] { return new Plenwick::NeedsAccount(model, title, content); };
+    };
+    const auto standIn = [](const QString &title) { return [title] { return Plenwick::standInView(title); }; };
+    makers.planner = gated(QStringLiteral("Planner"), standIn(QStringLiteral("Planner")));
+    makers.habits = gated(QStringLiteral("Habits"), standIn(QStringLiteral("Habits")));
+    makers.projects = gated(QStringLiteral("Projects"), standIn(QStringLiteral("Projects")));
+    makers.reports = gated(QStringLiteral("Reports"), standIn(QStringLiteral("Reports")));
+
     makers.fillMissing();
     return makers;
 }

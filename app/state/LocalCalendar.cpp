@@ -1,6 +1,11 @@
 #include "app/state/LocalCalendar.h"
 
+#include "account/Text.h"
 #include "platform/Clock.h"
+
+#include <QList>
+
+#include <limits>
 
 namespace Plenwick {
 
@@ -39,6 +44,29 @@ bool LocalCalendar::isWeekend(const QDateTime &t) const
 {
     const auto weekday = Qt::DayOfWeek(date(t).dayOfWeek());
     return !m_locale.weekdays().contains(weekday);
+}
+
+QDateTime LocalCalendar::dateOfDay(const QString &text, const QDateTime &now) const
+{
+    QList<qint64> numbers;
+    for (const QStringView piece : QStringView(text).split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+        if (const auto n = Account::wholeNumber(piece))
+            numbers.append(*n);
+    }
+    if (numbers.size() != 3)
+        return now;
+    // QDate takes ints; a year beyond them is no date rather than a wrapped one.
+    constexpr qint64 lowest = std::numeric_limits<int>::min();
+    constexpr qint64 highest = std::numeric_limits<int>::max();
+    for (const qint64 n : numbers) {
+        if (n < lowest || n > highest)
+            return now;
+    }
+    const QDate day(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), static_cast<int>(numbers[2]));
+    if (!day.isValid())
+        return now;
+    const QDateTime start = startOfDay(day);
+    return start.isValid() ? start : now;
 }
 
 } // namespace Plenwick

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QString>
 #include <QTimeZone>
 
 namespace Plenwick {
@@ -28,6 +29,11 @@ public:
     QDateTime addDays(const QDateTime &t, int n) const;
     // Whether the local day of t is a weekend day by the locale's rule.
     bool isWeekend(const QDateTime &t) const;
+
+    // A day text of the account data ("2026-12-21") as the start of that local day, for display
+    // only: the pieces between hyphens that read as whole numbers must be exactly a year, month
+    // and day of a real date; anything else gives `now`.
+    QDateTime dateOfDay(const QString &text, const QDateTime &now) const;
 
 private:
     QTimeZone m_zone;

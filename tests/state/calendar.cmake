@@ -1,0 +1,1 @@
+plenwick_add_test(tst_calendar SOURCES tst_calendar.cpp LIBS plenwick_app_state)
