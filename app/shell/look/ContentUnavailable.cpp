@@ -2,7 +2,7 @@
 
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
+#include "app/shell/look/SymbolView.h"
 #include "app/shell/look/TintLabel.h"
 
 #include <QLabel>
@@ -10,32 +10,6 @@
 #include <QVBoxLayout>
 
 namespace Plenwick {
-
-namespace {
-
-constexpr int symbolSize = 48;
-
-// The large symbol, painted in the look's secondary colour.
-class SymbolMark : public QWidget {
-public:
-    SymbolMark(const QString &name, QWidget *parent) : QWidget(parent), m_name(name)
-    {
-        setFixedSize(symbolSize, symbolSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(p, QRectF(rect()), m_name, Palette::secondary());
-    }
-
-private:
-    QString m_name;
-};
-
-} // namespace
 
 ProminentButton::ProminentButton(const QString &text, std::function<QColor()> fill, QWidget *parent)
     : QAbstractButton(parent), m_fill(std::move(fill))
@@ -84,7 +58,7 @@ ContentUnavailable::ContentUnavailable(const QString &symbol, const QString &tit
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     column->addStretch(1);
-    auto *mark = new SymbolMark(symbol, this);
+    auto *mark = new SymbolView(symbol, 48, [] { return Palette::secondary(); }, this);
     column->addWidget(mark, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     m_title = new QLabel(title, this);
