@@ -1,6 +1,7 @@
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/ViewMakers.h"
+#include "app/signin/SignInView.h"
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
 #include "app/today/NeedsAccount.h"
@@ -29,6 +30,8 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
     makers.projects = gated(QStringLiteral("Projects"), standIn(QStringLiteral("Projects")));
     makers.reports = gated(QStringLiteral("Reports"), standIn(QStringLiteral("Reports")));
 
+    // The sign-in sheet, made afresh each time the model asks for it.
+    makers.signIn = [&model](QWidget *window) -> QDialog * { return new Plenwick::SignInSheet(model, window); };
     makers.fillMissing();
     return makers;
 }
