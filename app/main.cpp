@@ -5,6 +5,7 @@
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
 #include "app/today/NeedsAccount.h"
+#include "app/today/TodayView.h"
 #include "platform/ApplicationId.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/UrlHandoff.h"
@@ -32,6 +33,7 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
 
     // The sign-in sheet, made afresh each time the model asks for it.
     makers.signIn = [&model](QWidget *window) -> QDialog * { return new Plenwick::SignInSheet(model, window); };
+    makers.todayView = [&app] { return new Plenwick::TodayView(app.model(), app.services()); };
     makers.fillMissing();
     return makers;
 }

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/shell/look/Backdrop.h"
+#include "platform/Services.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QPainter;
+class QPainterPath;
+class QVariantAnimation;
+
+namespace Plenwick {
+
+class AppIcon;
+class Model;
+struct PlanBlock;
+
+// The whole seconds left (the ceiling of minutesLeft × 60) as "%02d:%02d" below an hour and as
+// "%d:%02d:%02d" from an hour on: 1.5 -> "01:30", 0.01 -> "00:01", 61.5 -> "1:01:30".
+QString countdownText(double minutesLeft);
+
+// The now card's background: a 3 by 3 mesh in blues whose inner points drift, or in the night
+// palette while a focus session runs. It repaints its host at most 20 times a second while the
+// host is visible and the sky is not still.
+class Sky : public QObject {
+    Q_OBJECT
+public:
+    Sky(QWidget *host, Platform::Clock &clock);
+
+    bool still() const { return m_still; }
+    // Still: the mesh frozen at phase 0 and no frames.
+    void setStill(bool still);
+    bool focusing() const { return m_focusing; }
+    // A change blends the two palettes over a quarter of a second.
+    void setFocusing(bool focusing);
+    bool animating() const { return m_frames.isActive(); }
+
+    // The phase at d: 0 when still, else the seconds since 1 January 2001 UTC over 5.
+    static double phase(const QDateTime &d, bool still);
+    // The nine points at phase t, row by row from the top-left, in unit coordinates.
+    static std::array<QPointF, 9> points(double t);
+    // The nine colours of the normal or the focus table; the same in both looks.
+    static std::array<QColor, 9> palette(bool focusing);
+    // The mesh at d, with the palettes blended as far as a change of focusing has gone.
+    Mesh mesh(const QDateTime &d) const;
+
+    // Fills `shape` (inside `rect`) with the sky at d: the mesh rasterised at about a quarter of
+    // the size and scaled smoothly.
+    void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QDateTime &d) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateFrames();
+
+    QWidget *m_host;
+    Platform::Clock &m_clock;
+    bool m_still = false;
+    bool m_focusing = false;
+    double m_blend = 0; // 0 the normal palette, 1 the focus palette
+    QPointer<QVariantAnimation> m_blending;
+    QTimer m_frames;
+};
+
+// A capsule button of the now card: white at 0.2 (0.34 pressed), 30 high, shrinking a little
+// while pressed. Its symbol and text take the card's white.
+class SkyButton : public QPushButton {
+    Q_OBJECT
+public:
+    SkyButton(const QString &text, const QString &symbol, QWidget *parent = nullptr);
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &symbol);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    void pressMotion(bool down);
+
+    QString m_symbol;
+    double m_scale = 1;
+};
+
+// The countdown of the now card: equal-width digits; a change of the text slides the changed
+// digits down (counting down), at once while still.
+class Countdown : public QWidget {
+    Q_OBJECT
+public:
+    Countdown(double px, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString &text, bool animated);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QString m_previous;
+    double m_progress = 1; // of the slide from m_previous to m_text
+    QPointer<QVariantAnimation> m_slide;
+};
+
+// The now card: what the plan holds for the present minute over the sky, with buttons to mark
+// the block done (sample data) and to go to the focus screen. Compact in the menu-bar panel.
+// Its parent paints its shadow.
+class NowCard : public QWidget {
+    Q_OBJECT
+public:
+    NowCard(Model &model, const Platform::Services &services, bool compact, QWidget *parent = nullptr);
+    ~NowCard() override;
+
+    bool compact() const { return m_compact; }
+    double radius() const { return m_compact ? 12 : 18; }
+    Sky &sky() { return *m_sky; }
+    // Reads the model at the clock's present moment and shows it (every second and on changes).
+    void refresh();
+    // Reduce motion, or animations switched off.
+    bool still() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void markDone();
+    bool focusing(const QDateTime &now) const;
+    void alignHeadline();
+
+    Model &m_model;
+    const Platform::Services m_services;
+    const bool m_compact;
+    Sky *m_sky = nullptr;
+    QTimer m_clock;
+    QWidget *m_headlineText = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_countdownColumn = nullptr;
+    Countdown *m_countdown = nullptr;
+    QLabel *m_left = nullptr;
+    QWidget *m_progress = nullptr;
+    SkyButton *m_markDone = nullptr;
+    SkyButton *m_focus = nullptr;
+    QWidget *m_appLine = nullptr;
+    AppIcon *m_appIcon = nullptr;
+    QLabel *m_appText = nullptr;
+    std::optional<int> m_seconds; // the countdown shown, for its animation key
+};
+
+// Paints a now card's shadow beneath it, on its parent, in the look's colour at each paint.
+void castNowCardShadow(NowCard *card);
+
+} // namespace Plenwick
