@@ -9,6 +9,7 @@
 #include "app/shell/look/TintLabel.h"
 #include "app/shell/look/Widgets.h"
 #include "app/state/Model.h"
+#include "app/today/ViewSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -425,8 +426,7 @@ QWidget *DayTimeline::blockPopover(const PlanBlockView &view) const
     for (const auto &[app, minutes] : view.apps()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new AppIcon(IconApp{app.name, app.bundle, app.light, app.dark}, 22,
-                                   m_services.desktopEntries, content));
+        row->addWidget(new AppIcon(iconApp(app), 22, m_services.desktopEntries, content));
         auto *name = new TintLabel(app.name, [] { return Palette::primary(); }, content);
         name->setObjectName(QStringLiteral("popoverApp"));
         row->addWidget(name, 1);

@@ -11,6 +11,7 @@
 #include "app/state/Limits.h"
 #include "app/state/Model.h"
 #include "app/state/SampleData.h"
+#include "app/today/ViewSupport.h"
 #include "tracking/Instant.h"
 
 #include <QEvent>
@@ -318,7 +319,7 @@ void SkyButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.drawText(QRectF(x, 0, r.width() - x - 12, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                text());
-    if (hasFocus()) {
+    if (showsFocus(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(white(0.8), 1.5));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
@@ -471,9 +472,7 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     auto *appRow = new QHBoxLayout(m_appLine);
     appRow->setContentsMargins(0, 0, 0, 0);
     appRow->setSpacing(8);
-    const TrackedApp &xcode = sampleApps().at(0);
-    m_appIcon = new AppIcon(IconApp{xcode.name, xcode.bundle, xcode.light, xcode.dark}, 24,
-                            services.desktopEntries, m_appLine);
+    m_appIcon = new AppIcon(iconApp(sampleApps().at(0)), 24, services.desktopEntries, m_appLine);
     appRow->addWidget(m_appIcon);
     m_appText = whiteLabel(m_appLine, compact ? Fonts::body() : Fonts::detail());
     m_appText->setObjectName(QStringLiteral("appText"));
@@ -510,7 +509,7 @@ void NowCard::refresh()
     const QDateTime now = m_model.clock().now();
     const double minute = m_model.nowMinute(now);
     const auto current = m_model.block(minute);
-    const bool signedIn = m_model.account() && m_model.account()->email().has_value();
+    const bool signedIn = isSignedIn(m_model);
     const bool calm = still();
     m_sky->setStill(calm);
     const bool focus = focusing(now);

@@ -8,6 +8,7 @@
 #include "app/shell/look/Symbols.h"
 #include "app/shell/look/Widgets.h"
 #include "app/state/Model.h"
+#include "app/today/ViewSupport.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -216,7 +217,7 @@ void PlanBlockView::paintEvent(QPaintEvent *)
             p.drawText(QPointF(left, y + cm.ascent()), cm.elidedText(usage, Qt::ElideRight, contentWidth));
         }
     }
-    if (hasFocus()) {
+    if (showsFocus(this)) {
         p.setClipping(false);
         p.setPen(QPen(withOpacity(Palette::accent(), 0.6), 2));
         p.setBrush(Qt::NoBrush);
@@ -400,11 +401,10 @@ void RecordedBlockView::paintEvent(QPaintEvent *)
     if (m_block.app) {
         if (!showsName())
             return;
-        const IconApp icon{m_block.app->name, m_block.app->bundle, m_block.app->light, m_block.app->dark};
         const double frame = tallBlock ? 28 : 20;
         const double size = iconSize();
         const double iconTop = tallBlock ? 9 : (h - size) / 2;
-        paintAppIcon(p, QRectF(x + (frame - size) / 2, iconTop, size, size), icon, m_timeline.services().desktopEntries);
+        paintAppIcon(p, QRectF(x + (frame - size) / 2, iconTop, size, size), iconApp(*m_block.app), m_timeline.services().desktopEntries);
         x += frame + 9;
         p.setFont(nameFont);
         p.setPen(Palette::primary());

@@ -5,6 +5,7 @@
 #include "app/state/Model.h"
 #include "app/today/DayTimeline.h"
 #include "app/today/NowCard.h"
+#include "app/today/SideColumn.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -60,6 +61,7 @@ TodayView::TodayView(Model &model, const Platform::Services &services, QWidget *
     sideContent->setAutoFillBackground(false);
     auto *sideStack = new QVBoxLayout(sideContent);
     sideStack->setContentsMargins(0, 8, 20, 8);
+    sideStack->addWidget(new SideColumn(model, services.desktopEntries, sideContent));
     sideStack->addStretch(1);
     m_side->setWidget(sideContent);
     sideContent->setAutoFillBackground(false); // setWidget() turned it on
