@@ -5,6 +5,7 @@
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
 #include "app/today/NeedsAccount.h"
+#include "app/today/PlannerView.h"
 #include "app/today/TodayView.h"
 #include "platform/ApplicationId.h"
 #include "platform/linux/LinuxServices.h"
@@ -26,7 +27,7 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
         return [&model, title, content] { return new Plenwick::NeedsAccount(model, title, content); };
     };
     const auto standIn = [](const QString &title) { return [title] { return Plenwick::standInView(title); }; };
-    makers.planner = gated(QStringLiteral("Planner"), standIn(QStringLiteral("Planner")));
+    makers.planner = gated(QStringLiteral("Planner"), [&model] { return new Plenwick::PlannerView(model); });
     makers.habits = gated(QStringLiteral("Habits"), standIn(QStringLiteral("Habits")));
     makers.projects = gated(QStringLiteral("Projects"), standIn(QStringLiteral("Projects")));
     makers.reports = gated(QStringLiteral("Reports"), standIn(QStringLiteral("Reports")));
