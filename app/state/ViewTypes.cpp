@@ -21,4 +21,11 @@ double DayUsage::total() const
     return sum;
 }
 
+double DayUsage::minutes(qint64 app, int hour) const
+{
+    if (app < 0 || app >= hours.size() || hour < 0 || hour >= hours[app].size())
+        return 0;
+    return hours[app][hour];
+}
+
 } // namespace Plenwick

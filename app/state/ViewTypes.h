@@ -63,6 +63,8 @@ struct DayUsage {
 
     // Minutes over all applications and hours: row sums, added in row order.
     double total() const;
+    // One application's minutes in one hour; 0 for an entry a damaged record does not have.
+    double minutes(qint64 app, int hour) const;
 
     friend bool operator==(const DayUsage &, const DayUsage &) = default;
 };
