@@ -1,3 +1,4 @@
+#include "app/limits/ScreenTimeView.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/ViewMakers.h"
@@ -31,6 +32,14 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
     makers.habits = gated(QStringLiteral("Habits"), standIn(QStringLiteral("Habits")));
     makers.projects = gated(QStringLiteral("Projects"), standIn(QStringLiteral("Projects")));
     makers.reports = gated(QStringLiteral("Reports"), standIn(QStringLiteral("Reports")));
+
+    // Screen time is read in the tracker's own time zone.
+    makers.screenTime = [&model, &app] {
+        Plenwick::Tracker &tracker = model.tracker();
+        return new Plenwick::ScreenTimeView(tracker, model.clock(),
+                                            Plenwick::LocalCalendar(tracker.calendar(), model.calendar().locale()),
+                                            app.services().desktopEntries);
+    };
 
     // The sign-in sheet, made afresh each time the model asks for it.
     makers.signIn = [&model](QWidget *window) -> QDialog * { return new Plenwick::SignInSheet(model, window); };
