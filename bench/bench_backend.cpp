@@ -5,6 +5,8 @@
 #include "sync/Catalogue.h"
 #include "sync/SyncEngine.h"
 
+#include "BenchApp.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 
@@ -12,15 +14,7 @@
 
 namespace {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char *argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv); // lives for the whole run
-}
+void ensureApplication() { ensureBenchApplication(); }
 
 // A task row as the server keeps it, with a clock for every column.
 QJsonObject serverTask(int i, const QString &user)

@@ -1,0 +1,86 @@
+// The screen-time screen works everything out again on every published snapshot (each ten seconds)
+// and paints its charts on every hover: both must stay far below a frame.
+#include "BenchApp.h"
+
+#include "app/limits/HourChart.h"
+#include "app/limits/PatternMap.h"
+#include "app/limits/ScreenTimeState.h"
+#include "app/limits/WeekChart.h"
+#include "platform/fake/FakeScreens.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using namespace Plenwick;
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 21), QTime(14, 20), QTimeZone::utc());
+const LocalCalendar calendar(QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedKingdom));
+
+// A year of 40 applications, each used a little in most working hours.
+const Tracking::UsageStore &yearOfUse()
+{
+    static const Tracking::UsageStore store = [] {
+        Tracking::UsageStore s;
+        for (int a = 0; a < 40; ++a)
+            s.apps.append({QStringLiteral("app.number%1").arg(a), QStringLiteral("App %1").arg(a)});
+        for (int day = 0; day < 365; ++day) {
+            const QDateTime date = calendar.addDays(now, -day);
+            auto &apps = s.days[Tracking::UsageStore::dayKey(Tracking::Instant::fromDateTime(date), calendar.zone())];
+            for (int a = 0; a < 40; ++a) {
+                Tracking::HourList hours(24, 0);
+                for (int h = 8; h < 20; ++h)
+                    hours[h] = (day * 13 + a * 7 + h * 3) % 240;
+                apps.insert(s.apps[a].id, hours);
+            }
+        }
+        return s;
+    }();
+    return store;
+}
+
+void BM_ScreenTimeDerivedValues(benchmark::State &state)
+{
+    const Tracking::UsageStore &store = yearOfUse();
+    for (auto _ : state) {
+        const ScreenTimeState s(store, now, calendar, ScreenTimeChoice{});
+        benchmark::DoNotOptimize(s.sentence());
+        benchmark::DoNotOptimize(s.appRows());
+        benchmark::DoNotOptimize(s.mostUsed());
+        benchmark::DoNotOptimize(s.pieces());
+        benchmark::DoNotOptimize(s.weekDays());
+        benchmark::DoNotOptimize(s.weekAverage());
+        benchmark::DoNotOptimize(s.pattern());
+    }
+}
+BENCHMARK(BM_ScreenTimeDerivedValues)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenTimeChartsPaint(benchmark::State &state)
+{
+    ensureBenchApplication();
+    Platform::MemoryDesktopEntries entries;
+    const auto s = std::make_shared<const ScreenTimeState>(yearOfUse(), now, calendar, ScreenTimeChoice{});
+    HourChart hour(entries);
+    WeekChart week([](qint64) {});
+    PatternMap pattern;
+    hour.resize(1200, 250);
+    week.resize(1200, 250);
+    pattern.resize(340, pattern.heightForWidth(340));
+    hour.setState(s);
+    week.setState(s);
+    pattern.setState(s);
+    QImage image(1200, 250, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        hour.render(&image);
+        week.render(&image);
+        pattern.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_ScreenTimeChartsPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
