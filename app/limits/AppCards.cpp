@@ -199,11 +199,14 @@ protected:
             path.lineTo(at(r0, a0 + span));
             path.arcTo(QRectF(c.x() - r0, c.y() - r0, 2 * r0, 2 * r0), 90 - a0 - span, span);
             path.closeSubpath();
-            const QColor color = appColor(s.app);
+            // One filled outline, so a faded sector shows no seam between its fill and its rounding.
+            QPainterPathStroker stroker;
+            stroker.setWidth(2 * corner);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            stroker.setCapStyle(Qt::RoundCap);
+            const QPainterPath rounded = stroker.createStroke(path).united(path);
             p.setOpacity(s.opacity);
-            p.setPen(QPen(color, 2 * corner, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(color);
-            p.drawPath(path);
+            p.fillPath(rounded, appColor(s.app));
         }
         p.setOpacity(1);
         p.setPen(Palette::primary());

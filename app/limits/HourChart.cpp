@@ -151,7 +151,10 @@ void HourChart::paintEvent(QPaintEvent *)
     p.setPen(Palette::secondary());
     for (int h = 0; h < 24; h += 2) {
         const double x = f.xPos(h);
-        p.drawText(QRectF(x - 30, f.plot.bottom() + 4, 60, fm.height()), Qt::AlignHCenter | Qt::AlignTop, clockText(h * 60.0));
+        // Centred on its hour, but never cut off at the chart's left edge.
+        const double w = fm.horizontalAdvance(clockText(h * 60.0));
+        const double left = std::max(0.0, x - w / 2);
+        p.drawText(QRectF(left, f.plot.bottom() + 4, w + 2, fm.height()), Qt::AlignLeft | Qt::AlignTop, clockText(h * 60.0));
     }
 
     for (const auto &piece : m_state->pieces()) {
