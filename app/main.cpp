@@ -7,6 +7,7 @@
 #include "app/state/Tracker.h"
 #include "app/today/NeedsAccount.h"
 #include "app/today/PlannerView.h"
+#include "app/today/ProjectsView.h"
 #include "app/today/TodayView.h"
 #include "platform/ApplicationId.h"
 #include "platform/linux/LinuxServices.h"
@@ -30,7 +31,7 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
     const auto standIn = [](const QString &title) { return [title] { return Plenwick::standInView(title); }; };
     makers.planner = gated(QStringLiteral("Planner"), [&model] { return new Plenwick::PlannerView(model); });
     makers.habits = gated(QStringLiteral("Habits"), standIn(QStringLiteral("Habits")));
-    makers.projects = gated(QStringLiteral("Projects"), standIn(QStringLiteral("Projects")));
+    makers.projects = gated(QStringLiteral("Projects"), [&model] { return new Plenwick::ProjectsView(model); });
     makers.reports = gated(QStringLiteral("Reports"), standIn(QStringLiteral("Reports")));
 
     // Screen time is read in the tracker's own time zone.

@@ -117,6 +117,23 @@ void PlainSymbolButton::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
+// --- Hairline --------------------------------------------------------------------------------
+
+Hairline::Hairline(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
+{
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(1);
+    else
+        setFixedWidth(1);
+    hideFromAccessibility(this);
+}
+
+void Hairline::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Palette::hairline());
+}
+
 // --- ProgressCapsule --------------------------------------------------------------------------
 
 ProgressCapsule::ProgressCapsule(int height, qint64 done, qint64 total, QWidget *parent)

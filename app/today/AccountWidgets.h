@@ -52,6 +52,16 @@ private:
     bool m_hover = false;
 };
 
+// A one-pixel line in the look's hairline colour, across or down its parent's layout.
+class Hairline : public QWidget {
+    Q_OBJECT
+public:
+    Hairline(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A capsule of `height` filled with the hairline colour, with the accent over its leading part:
 // done × width ÷ max(total, 1).
 class ProgressCapsule : public QWidget {

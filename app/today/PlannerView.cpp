@@ -69,23 +69,6 @@ QFont semibold(QFont font)
     return font;
 }
 
-// A one-pixel line between two days.
-class ColumnDivider : public QWidget {
-public:
-    explicit ColumnDivider(QWidget *parent) : QWidget(parent)
-    {
-        setFixedWidth(1);
-        hideFromAccessibility(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Palette::hairline());
-    }
-};
-
 QString todayOf(const Model &model)
 {
     return Account::Day::today(model.clock().now(), model.calendar().zone());
@@ -329,7 +312,7 @@ PlannerView::PlannerView(Model &model, QWidget *parent)
     row->setSpacing(0);
     for (int i = 0; i < 7; ++i) {
         if (i > 0)
-            row->addWidget(new ColumnDivider(m_row));
+            row->addWidget(new Hairline(Qt::Vertical, m_row));
         auto *column = new PlannerColumn(model, m_row);
         m_columns.append(column);
         row->addWidget(column, 1);

@@ -2,3 +2,5 @@ plenwick_add_test(tst_gate SOURCES tst_gate.cpp ${today_fixtures}
   LIBS plenwick_app_shell plenwick_app_today plenwick_platform_fakes plenwick_standin GUI)
 plenwick_add_test(tst_planner SOURCES tst_planner.cpp ${today_fixtures}
   LIBS plenwick_app_today plenwick_platform_fakes plenwick_standin GUI)
+plenwick_add_test(tst_projects SOURCES tst_projects.cpp ${today_fixtures}
+  LIBS plenwick_app_today plenwick_platform_fakes plenwick_standin GUI)
