@@ -220,10 +220,15 @@ Mesh Sky::mesh(const QDateTime &d) const
 
 void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QDateTime &d) const
 {
+    paintSky(painter, shape, rect, mesh(d));
+}
+
+void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh)
+{
     if (rect.width() < 1 || rect.height() < 1)
         return;
     const QSize raster(std::max(2, int(std::ceil(rect.width() / 4))), std::max(2, int(std::ceil(rect.height() / 4))));
-    const QImage image = renderMesh(mesh(d), raster);
+    const QImage image = renderMesh(mesh, raster);
     // The raster's outer pixel centres land on the card's edges, so the smooth scaling never
     // samples past them.
     const double sx = rect.width() / (raster.width() - 1);

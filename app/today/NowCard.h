@@ -30,6 +30,10 @@ struct PlanBlock;
 // "%d:%02d:%02d" from an hour on: 1.5 -> "01:30", 0.01 -> "00:01", 61.5 -> "1:01:30".
 QString countdownText(double minutesLeft);
 
+// Fills `shape` (inside `rect`) with the mesh rasterised at about a quarter of the size and
+// scaled smoothly: one frame of the sky.
+void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh);
+
 // The now card's background: a 3 by 3 mesh in blues whose inner points drift, or in the night
 // palette while a focus session runs. It repaints its host at most 20 times a second while the
 // host is visible and the sky is not still.
@@ -55,8 +59,7 @@ public:
     // The mesh at d, with the palettes blended as far as a change of focusing has gone.
     Mesh mesh(const QDateTime &d) const;
 
-    // Fills `shape` (inside `rect`) with the sky at d: the mesh rasterised at about a quarter of
-    // the size and scaled smoothly.
+    // Fills `shape` (inside `rect`) with the sky at d.
     void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QDateTime &d) const;
 
 protected:
