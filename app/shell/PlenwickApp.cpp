@@ -1,6 +1,9 @@
 #include "app/shell/PlenwickApp.h"
 
 #include "app/shell/MainWindow.h"
+#include "app/shell/MenuExtra.h"
+#include "app/shell/MenuLabel.h"
+#include "app/shell/MenuPanel.h"
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
 #include "app/state/AccountStore.h"
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 
 namespace Plenwick {
 
@@ -31,6 +35,7 @@ PlenwickApp::PlenwickApp(const Platform::Services &services, ModelEnvironment en
     , m_options(options)
     , m_model(std::make_unique<Model>(services, environment))
     , m_zoom(std::make_unique<TitleBarZoom>(services.screens))
+    , m_menuLabel(std::make_unique<MenuLabel>(*m_model, options.menuLabelIntervalMs))
     , m_makeViews(std::move(makeViews))
     , m_startPalette(QGuiApplication::palette())
     , m_animations(environment.animate && Motion::enabled())
@@ -39,10 +44,14 @@ PlenwickApp::PlenwickApp(const Platform::Services &services, ModelEnvironment en
     connect(&services.appearance, &Platform::Appearance::changed, this, &PlenwickApp::applyLook);
     connect(&services.urls, &Platform::UrlInbox::activationRequested, this, &PlenwickApp::showMainWindow);
     connect(m_model->account(), &AccountStore::linkOpened, this, &PlenwickApp::linkOpened);
+    // Without a tray there is no panel: the window, and a second start, stay the way back in.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_menuExtra = std::make_unique<MenuExtra>(*this, *m_menuLabel);
 }
 
 PlenwickApp::~PlenwickApp()
 {
+    m_menuExtra.reset();
     delete m_window;
 }
 

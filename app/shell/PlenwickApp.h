@@ -22,10 +22,13 @@ struct Services;
 
 namespace Plenwick {
 
+class MenuExtra;
+class MenuLabel;
 class TitleBarZoom;
 
 struct PlenwickAppOptions {
     int reloadIntervalMs = 60'000; // the account is loaded again this long after each load
+    int menuLabelIntervalMs = 15'000; // the menu label hands the time to the model this often
 };
 
 // The application: the one model, the main window (made again when it was closed), the commands,
@@ -44,6 +47,10 @@ public:
     Model &model() { return *m_model; }
     const Platform::Services &services() const { return m_services; }
     TitleBarZoom &titleBarZoom() { return *m_zoom; }
+    // The menu-bar label: it lives as long as the application, window or not.
+    MenuLabel &menuLabel() { return *m_menuLabel; }
+    // The tray item, or null where the desktop has no tray.
+    MenuExtra *menuExtra() const { return m_menuExtra.get(); }
     // The makers of the screens and sheets, made afresh for each window.
     ViewMakers makers() { return m_makeViews ? m_makeViews(*this) : ViewMakers{}; }
 
@@ -77,6 +84,8 @@ private:
     Options m_options;
     std::unique_ptr<Model> m_model;
     std::unique_ptr<TitleBarZoom> m_zoom;
+    std::unique_ptr<MenuLabel> m_menuLabel;
+    std::unique_ptr<MenuExtra> m_menuExtra;
     MakeViews m_makeViews;
     QPointer<MainWindow> m_window;
     QPalette m_startPalette;

@@ -415,7 +415,7 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     pal.setColor(QPalette::ButtonText, white());
     pal.setColor(QPalette::Text, white());
     setPalette(pal);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_sky = new Sky(this, model.clock());
 
     const int padding = compact ? 14 : 20;
@@ -438,7 +438,7 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
-    headline->addWidget(m_headlineText, 1, Qt::AlignTop);
+    headline->addWidget(m_headlineText, 1);
 
     m_countdownColumn = new QWidget(this);
     auto *right = new QVBoxLayout(m_countdownColumn);
