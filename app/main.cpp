@@ -2,7 +2,9 @@
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/ViewMakers.h"
+#include "app/signin/AmountEntry.h"
 #include "app/signin/SignInView.h"
+#include "app/signin/TaskSheet.h"
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
 #include "app/today/NeedsAccount.h"
@@ -22,6 +24,13 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
 {
     Plenwick::ViewMakers makers;
     Plenwick::Model &model = app.model();
+
+    // The habit amount entry; made before the habit views, which take it.
+    makers.amountEntry = [&model](const Account::HabitRow &habit, double value, std::function<void()> dismiss) -> QWidget * {
+        auto *entry = new Plenwick::AmountEntry(*model.account(), model.clock(), model.calendar(), habit, value);
+        QObject::connect(entry, &Plenwick::AmountEntry::done, entry, std::move(dismiss));
+        return entry;
+    };
 
     // The account's screens stand behind the sign-in gate; each content maker runs once the
     // account's first load is done.
@@ -45,6 +54,11 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
     // The sign-in sheet, made afresh each time the model asks for it.
     makers.signIn = [&model](QWidget *window) -> QDialog * { return new Plenwick::SignInSheet(model, window); };
     makers.todayView = [&app] { return new Plenwick::TodayView(app.model(), app.services()); };
+    // The task editor, for a new task on a day or the task being edited.
+    makers.taskSheet = [&model](QWidget *window, const std::optional<Account::TaskRow> &original,
+                                const std::optional<QString> &day) -> QDialog * {
+        return new Plenwick::TaskSheet(*model.account(), model.clock(), model.calendar(), original, day, window);
+    };
     makers.fillMissing();
     return makers;
 }

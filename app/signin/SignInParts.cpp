@@ -259,7 +259,7 @@ void SignInButton::paintEvent(QPaintEvent *)
     p.drawText(textRect, align | Qt::TextSingleLine, text());
 }
 
-// --- Header, badge, picker, symbol, spinner ------------------------------------------------
+// --- Header, badge, picker, spinner ------------------------------------------------
 
 SignInHeader::SignInHeader(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
 {
@@ -373,18 +373,6 @@ void SignInModePicker::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-SignInSymbol::SignInSymbol(const QString &symbol, std::function<QColor()> color, int px, QWidget *parent)
-    : QWidget(parent), m_symbol(symbol), m_color(std::move(color))
-{
-    setFixedSize(px, px);
-}
-
-void SignInSymbol::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    Symbols::paint(p, QRectF(rect()), m_symbol, m_color());
 }
 
 SignInSpinner::SignInSpinner(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))

@@ -131,20 +131,6 @@ private:
     bool m_create = false;
 };
 
-// A small painted symbol (the error row's warning sign) in a colour resolved at paint.
-class SignInSymbol : public QWidget {
-    Q_OBJECT
-public:
-    SignInSymbol(const QString &symbol, std::function<QColor()> color, int px, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_symbol;
-    std::function<QColor()> m_color;
-};
-
 // A small indeterminate progress indicator; still while motion is off.
 class SignInSpinner : public QWidget {
     Q_OBJECT

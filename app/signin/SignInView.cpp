@@ -3,6 +3,7 @@
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
+#include "app/shell/look/SymbolView.h"
 #include "app/shell/look/TintLabel.h"
 #include "app/signin/SignInArt.h"
 #include "app/signin/SignInParts.h"
@@ -158,8 +159,8 @@ void SignInSheet::build()
     auto *errorLine = new QHBoxLayout(m_errorRow);
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorLine->setSpacing(6);
-    errorLine->addWidget(new SignInSymbol(QStringLiteral("exclamationmark.triangle"), [] { return Palette::danger(); },
-                                          14, m_errorRow),
+    errorLine->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), 14, [] { return Palette::danger(); },
+                                        m_errorRow),
                          0, Qt::AlignTop);
     m_error = new TintLabel([] { return Palette::danger(); }, m_errorRow);
     m_error->setObjectName(QStringLiteral("error"));
