@@ -1,4 +1,5 @@
 #include "app/limits/ScreenTimeView.h"
+#include "app/reports/ReportsView.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/ViewMakers.h"
@@ -41,7 +42,10 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
     makers.planner = gated(QStringLiteral("Planner"), [&model] { return new Plenwick::PlannerView(model); });
     makers.habits = gated(QStringLiteral("Habits"), standIn(QStringLiteral("Habits")));
     makers.projects = gated(QStringLiteral("Projects"), [&model] { return new Plenwick::ProjectsView(model); });
-    makers.reports = gated(QStringLiteral("Reports"), standIn(QStringLiteral("Reports")));
+    makers.reports = gated(QStringLiteral("Reports"), [&model, &app] {
+        return new Plenwick::ReportsView(*model.account(), model.tracker(), model.limits(), model.clock(), model.calendar(),
+                                         app.services().desktopEntries);
+    });
 
     // Screen time is read in the tracker's own time zone.
     makers.screenTime = [&model, &app] {

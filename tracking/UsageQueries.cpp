@@ -49,6 +49,21 @@ HourList UsageStore::hours(const QString &dayKey) const
     return totals;
 }
 
+qint64 UsageStore::daySeconds(const QString &app, const QString &dayKey) const
+{
+    const auto day = days.constFind(dayKey);
+    if (day == days.cend())
+        return 0;
+    const auto list = day->constFind(app);
+    if (list == day->cend())
+        return 0;
+    qint64 total = 0;
+    const qsizetype n = std::min<qsizetype>(list->size(), 24);
+    for (qsizetype h = 0; h < n; ++h)
+        total = Checked::add(total, (*list)[h]);
+    return total;
+}
+
 qint64 UsageStore::total(const QString &dayKey) const
 {
     return sum(hours(dayKey));

@@ -84,6 +84,8 @@ struct UsageStore {
     qint64 seconds(const QString &app, Instant on, const QTimeZone &calendar) const;
     // Exactly 24 totals over the day's applications (first 24 entries of each list).
     HourList hours(const QString &dayKey) const;
+    // One application's seconds on one day: the first 24 entries of its list, saturating.
+    qint64 daySeconds(const QString &app, const QString &dayKey) const;
     qint64 total(const QString &dayKey) const;
     // Most used first; equal seconds by name (code points after canonical normalisation).
     QList<TopApp> topApps(const QStringList &dayKeys) const;
