@@ -1,3 +1,4 @@
+#include "app/limits/LimitsView.h"
 #include "app/limits/ScreenTimeView.h"
 #include "app/reports/ReportsView.h"
 #include "app/shell/PlenwickApp.h"
@@ -53,6 +54,11 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
         return new Plenwick::ScreenTimeView(tracker, model.clock(),
                                             Plenwick::LocalCalendar(tracker.calendar(), model.calendar().locale()),
                                             app.services().desktopEntries);
+    };
+
+    makers.limits = [&model, &app] {
+        return new Plenwick::LimitsView(model.limits(), model.tracker(), model.clock(), model.calendar(),
+                                        app.services().desktopEntries);
     };
 
     // The sign-in sheet, made afresh each time the model asks for it.

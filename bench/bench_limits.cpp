@@ -1,10 +1,17 @@
+#include "BenchApp.h"
+
 #include "app/limits/InstalledApps.h"
-#include "platform/fake/FakeScreens.h"
+#include "app/limits/LimitsView.h"
+#include "app/state/Limits.h"
+#include "app/state/Tracker.h"
+#include "platform/fake/FakeServices.h"
 #include "platform/linux/XdgDesktopEntries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -59,5 +66,52 @@ void BM_InstalledAppsFolders(benchmark::State &state)
         benchmark::DoNotOptimize(Plenwick::installedApps(entries, tracked, locale));
 }
 BENCHMARK(BM_InstalledAppsFolders)->Unit(benchmark::kMillisecond);
+
+// One second of the limits screen with 20 limits, each with use today: the per-second refresh,
+// and the repaint of what it changed.
+void BM_LimitsRefresh20(benchmark::State &state)
+{
+    ensureBenchApplication();
+    Platform::FakeServices fakes;
+    fakes.clock.setNow(QDateTime(QDate(2026, 12, 21), QTime(14, 20), QTimeZone::utc()));
+    QTemporaryDir dir;
+    const QTimeZone zone = QTimeZone::utc();
+    const Tracking::Instant now = Tracking::Instant::fromDateTime(fakes.clock.now());
+    Tracking::UsageStore usage;
+    Tracking::LimitSettings settings;
+    const QString day = Tracking::UsageStore::dayKey(now, zone);
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QStringLiteral("org.example.App%1").arg(i);
+        usage.apps.append({id, appName(i)});
+        Tracking::HourList hours(24, 0);
+        for (int h = 8; h < 14; ++h)
+            hours[h] = (i * 97 + h * 13) % 600;
+        usage.days[day].insert(id, hours);
+        settings.limits.append({id, appName(i), 15 + 15 * (i % 8), i % 2 == 0});
+        fakes.desktopEntries.list.append({id, appName(i), {}, {}, false});
+    }
+    settings.focusApps = {{QStringLiteral("org.example.App1"), appName(1)}, {QStringLiteral("org.example.App2"), appName(2)}};
+    settings.startFocus(60, now - 600);
+    (void)usage.save(dir.filePath(QStringLiteral("usage.json")));
+    Plenwick::Limits limits(fakes.services(), Plenwick::LimitsOptions{dir.filePath(QStringLiteral("limits.json")), zone});
+    limits.setSettings(settings);
+    Plenwick::Tracker::Options options;
+    options.file = dir.filePath(QStringLiteral("usage.json"));
+    options.calendar = zone;
+    options.check = [](Tracking::Instant, Plenwick::Tracker &) {};
+    Plenwick::Tracker tracker(fakes.services(), options);
+    Plenwick::LimitsView view(limits, tracker, fakes.clock,
+                              Plenwick::LocalCalendar(zone, QLocale(QLocale::English, QLocale::UnitedKingdom)),
+                              fakes.desktopEntries);
+    view.resize(1180, 1600);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        fakes.clock.advance(1);
+        view.refresh();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LimitsRefresh20)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/shell/look/EntryIcon.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/Symbols.h"
+#include "app/shell/look/Widgets.h"
 #include "platform/DesktopEntries.h"
 #include "tracking/Verdict.h"
 
@@ -34,7 +35,9 @@ QList<Tracking::LimitedApp> installedApps(Platform::DesktopEntries &entries,
         if (Tracking::canBlock(it.key()))
             apps.append({it.key(), it.value()});
 
-    QCollator collator(locale);
+    // Qt compares plain code points under the C locale (case and all, numbers as text); the root
+    // rules, which English uses, sort as a file browser does.
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Sort keys once per name rather than comparing through the collator n log n times;
@@ -82,6 +85,7 @@ InstalledIcon::InstalledIcon(const QString &id, double size, Platform::DesktopEn
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAccessibility(this);
 }
 
 void InstalledIcon::setId(const QString &id)

@@ -108,10 +108,13 @@ private slots:
         QFETCH(QList<Platform::DesktopEntry>, entries);
         QFETCH(QList<AppRecord>, tracked);
         QFETCH(QString, want);
-        CountingEntries desk;
-        desk.memory.list = entries;
-        QCOMPARE(names(installedApps(desk, tracked, QLocale(QLocale::English, QLocale::UnitedStates))), want);
-        QCOMPARE(desk.invalidated, 1);
+        // The C locale (no LANG) sorts as the others do, not by code points.
+        for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+            CountingEntries desk;
+            desk.memory.list = entries;
+            QCOMPARE(names(installedApps(desk, tracked, locale)), want);
+            QCOMPARE(desk.invalidated, 1);
+        }
     }
 
     // An application installed after one scan is offered by the next, without waiting.
