@@ -200,10 +200,10 @@ private:
 };
 
 // The week's six most used applications with bars scaled to the first.
-class AppList : public QWidget {
+class TopAppList : public QWidget {
     Q_OBJECT
 public:
-    explicit AppList(ReportPage &page, QWidget *parent = nullptr);
+    explicit TopAppList(ReportPage &page, QWidget *parent = nullptr);
     QList<Tracking::TopApp> apps() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -274,7 +274,7 @@ public:
     DayPanel *dayPanel = nullptr;
     HourMap *hourMap = nullptr;
     HabitGrid *habits = nullptr;
-    AppList *apps = nullptr;
+    TopAppList *apps = nullptr;
     ReportSection *limitsCard = nullptr;
     LimitsKept *limits = nullptr;
     QWidget *highlightsRow = nullptr;

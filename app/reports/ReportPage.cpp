@@ -212,7 +212,7 @@ ReportPage::ReportPage(Platform::DesktopEntries &entries, QWidget *parent)
 
     // 6. Habits beside the apps.
     c.habits = new HabitGrid(*this);
-    c.apps = new AppList(*this);
+    c.apps = new TopAppList(*this);
     auto *habitsRow = new QWidget(this);
     c.habitsRow = new FitRow(new ReportSection(QStringLiteral("Habits, day by day"), c.habits), 500, false,
                              new ReportSection(QStringLiteral("Apps you used most"), c.apps), 340, true, habitsRow);

@@ -334,14 +334,14 @@ QStringList HabitGrid::streaks() const
 
 // --- Apps ---------------------------------------------------------------------------------------
 
-AppList::AppList(ReportPage &page, QWidget *parent) : QWidget(parent), m_page(page) {}
+TopAppList::TopAppList(ReportPage &page, QWidget *parent) : QWidget(parent), m_page(page) {}
 
-QList<Tracking::TopApp> AppList::apps() const
+QList<Tracking::TopApp> TopAppList::apps() const
 {
     return m_page.now().usage.topApps(m_page.now().days()).mid(0, 6);
 }
 
-int AppList::heightForWidth(int) const
+int TopAppList::heightForWidth(int) const
 {
     const qsizetype n = apps().size();
     const double line = QFontMetricsF(Fonts::body()).height();
@@ -350,7 +350,7 @@ int AppList::heightForWidth(int) const
     return int(n * std::max(24.0, line + 4 + 8) + (n - 1) * 10);
 }
 
-void AppList::paintEvent(QPaintEvent *)
+void TopAppList::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const auto list = apps();
