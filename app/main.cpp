@@ -9,6 +9,7 @@
 #include "app/signin/TaskSheet.h"
 #include "app/state/SystemServices.h"
 #include "app/state/Tracker.h"
+#include "app/today/HabitsView.h"
 #include "app/today/NeedsAccount.h"
 #include "app/today/PlannerView.h"
 #include "app/today/ProjectsView.h"
@@ -39,9 +40,9 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
     const auto gated = [&model](const QString &title, Plenwick::ViewMakers::Detail content) {
         return [&model, title, content] { return new Plenwick::NeedsAccount(model, title, content); };
     };
-    const auto standIn = [](const QString &title) { return [title] { return Plenwick::standInView(title); }; };
     makers.planner = gated(QStringLiteral("Planner"), [&model] { return new Plenwick::PlannerView(model); });
-    makers.habits = gated(QStringLiteral("Habits"), standIn(QStringLiteral("Habits")));
+    makers.habits = gated(QStringLiteral("Habits"),
+                          [&model, amount = makers.amountEntry] { return new Plenwick::HabitsView(model, amount); });
     makers.projects = gated(QStringLiteral("Projects"), [&model] { return new Plenwick::ProjectsView(model); });
     makers.reports = gated(QStringLiteral("Reports"), [&model, &app] {
         return new Plenwick::ReportsView(*model.account(), model.tracker(), model.limits(), model.clock(), model.calendar(),

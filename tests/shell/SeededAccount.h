@@ -73,6 +73,36 @@ struct SeededAccount : ViewRig {
                                               {QStringLiteral("due_date"), QStringLiteral("2027-01-15")}, {QStringLiteral("sort_order"), 2}});
     }
 
+    // More habits, one of each kind and some edge cases, after the two seeded ones (ids 13 to 18):
+    // a timer in " min ", an amount habit, an unknown kind, counts in "ml" and " ML ", and a
+    // walk on weekends only (Monday 21 December is a day off for it).
+    void seedHabitKinds()
+    {
+        const auto habit = [this](int n, const QString &name, QJsonObject fields) {
+            fields.insert(QStringLiteral("id"), id(n));
+            fields.insert(QStringLiteral("name"), name);
+            fields.insert(QStringLiteral("sort_order"), n);
+            put(QStringLiteral("habits"), fields);
+        };
+        habit(13, QStringLiteral("Practise piano"), {{QStringLiteral("kind"), QStringLiteral("timer")}, {QStringLiteral("daily_target"), 20},
+                                                     {QStringLiteral("unit"), QStringLiteral(" min ")}, {QStringLiteral("icon"), QStringLiteral("sparkles")}});
+        habit(14, QStringLiteral("Write"), {{QStringLiteral("kind"), QStringLiteral("progress")}, {QStringLiteral("daily_target"), 500},
+                                            {QStringLiteral("unit"), QStringLiteral("words")}, {QStringLiteral("icon"), QStringLiteral("pen")}});
+        habit(15, QStringLiteral("Breathe"), {{QStringLiteral("kind"), QStringLiteral("breathe")}, {QStringLiteral("icon"), QStringLiteral("Dumbbell")}});
+        habit(16, QStringLiteral("Water"), {{QStringLiteral("kind"), QStringLiteral("count")}, {QStringLiteral("daily_target"), 2000},
+                                            {QStringLiteral("unit"), QStringLiteral("ml")}, {QStringLiteral("icon"), QStringLiteral("droplets")}});
+        habit(17, QStringLiteral("Tea"), {{QStringLiteral("kind"), QStringLiteral("count")}, {QStringLiteral("daily_target"), 1000},
+                                          {QStringLiteral("unit"), QStringLiteral(" ML ")}, {QStringLiteral("icon"), QStringLiteral("leaf")}});
+        habit(18, QStringLiteral("Long walk"), {{QStringLiteral("days"), QJsonArray{0, 6}}, {QStringLiteral("icon"), QStringLiteral("footprints")}});
+    }
+    // A logged amount of habit n on a day (before signIn()).
+    void putLog(int habit, const QString &day, double value)
+    {
+        const QString key = id(habit) + QLatin1Char('_') + day;
+        put(QStringLiteral("habit_logs"), {{QStringLiteral("id"), key}, {QStringLiteral("habit_id"), id(habit)},
+                                           {QStringLiteral("date"), day}, {QStringLiteral("value"), value}});
+    }
+
     // Keeps the next request of the load (the first read of a table) until releaseHeld().
     void holdNext() { server.holdNext(StandIn::match("GET", QStringLiteral("/rest/v1/habits"))); }
     void releaseHeld() { server.releaseHeld(); }
