@@ -1,6 +1,7 @@
 #include "app/limits/LimitsView.h"
 #include "app/limits/ScreenTimeView.h"
 #include "app/reports/ReportsView.h"
+#include "app/shell/DayView.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/ViewMakers.h"
@@ -64,6 +65,7 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
 
     // The sign-in sheet, made afresh each time the model asks for it.
     makers.signIn = [&model](QWidget *window) -> QDialog * { return new Plenwick::SignInSheet(model, window); };
+    makers.dayView = [&app] { return new Plenwick::DayView(app.model(), app.services()); };
     makers.todayView = [&app] { return new Plenwick::TodayView(app.model(), app.services()); };
     // The task editor, for a new task on a day or the task being edited.
     makers.taskSheet = [&model](QWidget *window, const std::optional<Account::TaskRow> &original,

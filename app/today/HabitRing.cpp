@@ -1,10 +1,10 @@
 #include "app/today/HabitRing.h"
 
 #include "app/shell/look/Fonts.h"
-#include "app/today/ViewSupport.h"
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/Symbols.h"
+#include "app/today/ViewSupport.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

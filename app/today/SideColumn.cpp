@@ -2,7 +2,6 @@
 
 #include "app/shell/look/Card.h"
 #include "app/shell/look/Fonts.h"
-#include "app/today/ViewSupport.h"
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/SymbolView.h"
@@ -12,6 +11,7 @@
 #include "app/today/AppRow.h"
 #include "app/today/SampleRings.h"
 #include "app/today/TaskRow.h"
+#include "app/today/ViewSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,23 +205,11 @@ void SideColumn::refreshTasks()
     m_count->setText(QString::number(done) + QStringLiteral(" of ") + QString::number(tasks.size()));
 
     // Rows are kept by id so that a tick updates its row in place (hover survives).
-    QHash<QUuid, QList<TaskRow *>> old;
-    for (TaskRow *row : m_rows)
-        old[row->task().id].append(row);
-    QList<TaskRow *> rows;
-    for (const TaskItem &task : tasks) {
-        TaskRow *row = nullptr;
-        auto found = old.find(task.id);
-        if (found != old.end() && !found->isEmpty()) {
-            row = found->takeFirst();
-            row->setTask(task);
-        } else {
-            row = new TaskRow(m_model, task, m_rowsLayout->parentWidget());
-        }
-        rows.append(row);
-    }
-    for (const QList<TaskRow *> &gone : std::as_const(old))
-        qDeleteAll(gone);
+    const auto [rows, gone] = matchById(
+        m_rows, tasks, [](const TaskRow *row) { return row->task().id; },
+        [this](const TaskItem &task) { return new TaskRow(m_model, task, m_rowsLayout->parentWidget()); },
+        [](TaskRow *row, const TaskItem &task) { row->setTask(task); });
+    qDeleteAll(gone);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         m_rowsLayout->removeWidget(rows[i]);
         m_rowsLayout->insertWidget(int(i), rows[i]);

@@ -5,6 +5,9 @@
 #include "app/state/Model.h"
 #include "app/state/ViewTypes.h"
 
+#include <QHash>
+#include <QList>
+#include <QUuid>
 #include <QWidget>
 
 namespace Plenwick {
@@ -26,6 +29,36 @@ inline bool showsFocus(const QWidget *widget)
 inline IconApp iconApp(const TrackedApp &app)
 {
     return {app.name, app.bundle, app.light, app.dark};
+}
+
+// Widgets kept by id across a change of their list: for each item, in order, the first unused
+// widget with its id is handed the item (reuse), or a new one is made; the widgets no item took
+// are returned in `gone` for the caller to delete once the new list is in place.
+template <typename W>
+struct Matched {
+    QList<W *> rows;
+    QList<W *> gone;
+};
+template <typename W, typename Item, typename IdOf, typename Make, typename Reuse>
+Matched<W> matchById(const QList<W *> &old, const QList<Item> &items, IdOf idOf, Make make, Reuse reuse)
+{
+    QHash<QUuid, QList<W *>> byId;
+    for (W *w : old)
+        byId[idOf(w)].append(w);
+    Matched<W> result;
+    for (const Item &item : items) {
+        auto found = byId.find(item.id);
+        if (found != byId.end() && !found->isEmpty()) {
+            W *w = found->takeFirst();
+            reuse(w, item);
+            result.rows.append(w);
+        } else {
+            result.rows.append(make(item));
+        }
+    }
+    for (const QList<W *> &left : std::as_const(byId))
+        result.gone += left;
+    return result;
 }
 
 } // namespace Plenwick

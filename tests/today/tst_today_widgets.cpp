@@ -2,6 +2,8 @@
 #include "shell/Shots.h"
 #include "shell/ViewRig.h"
 
+#include "app/shell/look/Palette.h"
+#include "app/shell/look/TintLabel.h"
 #include "app/state/AccountStore.h"
 #include "app/today/AppRow.h"
 #include "app/today/HabitRing.h"
@@ -106,6 +108,14 @@ private slots:
         QVERIFY(row.isOver());
         QVERIFY(render(row) != plain);
         QCoreApplication::sendEvent(&row, &leave);
+        // The note draws in the secondary colour, also inside the button (whose text role differs).
+        TintLabel *note = nullptr;
+        for (TintLabel *label : row.findChildren<TintLabel *>()) {
+            if (label->text() == QStringLiteral("Client work"))
+                note = label;
+        }
+        QVERIFY(note);
+        QCOMPARE(note->palette().color(note->foregroundRole()), Palette::secondary());
         QVERIFY(!row.isOver());
 
         // With sample data the menu offers nothing, and none opens.

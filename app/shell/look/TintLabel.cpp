@@ -23,10 +23,12 @@ void TintLabel::paintEvent(QPaintEvent *event)
 {
     if (m_color) {
         const QColor c = m_color();
-        if (palette().color(QPalette::WindowText) != c) {
+        // Inside a button the label draws in the button's text role.
+        if (palette().color(QPalette::WindowText) != c || palette().color(foregroundRole()) != c) {
             QPalette p = palette();
             p.setColor(QPalette::WindowText, c);
             p.setColor(QPalette::Text, c);
+            p.setColor(foregroundRole(), c);
             setPalette(p);
         }
     }

@@ -1,0 +1,488 @@
+#include "app/shell/DayStrip.h"
+
+#include "app/shell/look/Fonts.h"
+#include "app/shell/look/Look.h"
+#include "app/shell/look/Motion.h"
+#include "app/shell/look/Palette.h"
+#include "app/shell/look/TintLabel.h"
+#include "app/shell/look/Widgets.h"
+#include "app/state/Model.h"
+#include "app/today/ViewSupport.h"
+
+#include <QAbstractButton>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Plenwick {
+
+namespace {
+
+constexpr double laneBar = 30;   // height of a lane and its bars
+constexpr double lowerLane = 38; // top of the lower lane
+constexpr double nowLineHeight = 74;
+constexpr double labelCentre = 84;
+const Spring glideSpring{0.5, 0.85};
+
+QString spanText(double start, double end)
+{
+    return clockText(start) + QStringLiteral(" to ") + clockText(end);
+}
+
+// One planned block on the upper lane: a button that asks to open the block. While the block
+// moves, it glides from where it was drawn to its new place.
+class PlanBar : public QAbstractButton {
+public:
+    PlanBar(Model &model, const PlanBlock &block, QWidget *parent, std::function<void(PlanBar *)> place)
+        : QAbstractButton(parent), m_model(model), m_block(block), m_start(block.start), m_end(block.end),
+          m_place(std::move(place))
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        describe();
+    }
+
+    const PlanBlock &block() const { return m_block; }
+    double shownStart() const { return m_start; }
+    double shownEnd() const { return m_end; }
+
+    void setBlock(const PlanBlock &block)
+    {
+        if (block == m_block)
+            return;
+        const bool moved = block.start != m_block.start || block.end != m_block.end;
+        m_block = block;
+        describe();
+        update();
+        if (!moved)
+            return;
+        if (m_glide)
+            m_glide->stop();
+        const double fromStart = m_start;
+        const double fromEnd = m_end;
+        if (!isVisible()) {
+            m_start = block.start;
+            m_end = block.end;
+            return;
+        }
+        m_glide = Motion::animate(this, 0, 1, glideSpring, [this, fromStart, fromEnd](double t) {
+            m_start = fromStart + (m_block.start - fromStart) * t;
+            m_end = fromEnd + (m_block.end - fromEnd) * t;
+            m_place(this);
+        });
+    }
+
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        update();
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool done = m_model.isDone(m_block);
+        QColor fill;
+        if (m_block.isBreak)
+            fill = withOpacity(Palette::secondary(), 0.18);
+        else if (done)
+            fill = Palette::accentDeep();
+        else
+            fill = withOpacity(Palette::accent(), 0.3);
+        const QRectF r = QRectF(rect());
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 7, 7);
+        if (m_selected || showsFocus(this)) {
+            // Inside the shape: the pen runs half a width in from the edge.
+            const double w = m_selected ? 2 : 1.5;
+            p.setPen(QPen(m_selected ? Palette::accent() : withOpacity(Palette::accent(), 0.6), w));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), 7 - w / 2, 7 - w / 2);
+        }
+        if (width() > 90) {
+            p.setFont(Fonts::sized(13, QFont::Medium));
+            p.setPen(done && !m_block.isBreak ? QColor(Qt::white) : Palette::primary());
+            const QRectF text = r.adjusted(8, 0, -8, 0);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(m_block.title, Qt::ElideRight, int(text.width())));
+        }
+    }
+
+private:
+    void describe()
+    {
+        const QString text = m_block.title + QStringLiteral(", ") + spanText(m_block.start, m_block.end);
+        setToolTip(plainTip(text));
+        setAccessibleName(text);
+    }
+
+    Model &m_model;
+    PlanBlock m_block;
+    double m_start;
+    double m_end;
+    bool m_selected = false;
+    std::function<void(PlanBar *)> m_place;
+    QPointer<QVariantAnimation> m_glide;
+};
+
+// The now line and the hour labels, above the bars; clicks pass through.
+class NowLayer : public QWidget {
+public:
+    explicit NowLayer(StripLanes *lanes) : QWidget(lanes), m_lanes(lanes)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    static QRectF lineAt(double x) { return QRectF(x, 0, 2, nowLineHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF line = lineAt(m_lanes->nowX());
+        if (line.intersects(event->rect()))
+            p.fillRect(line, Palette::danger());
+        const QFont font = Fonts::equalDigits(Fonts::sized(12));
+        p.setFont(font);
+        p.setPen(Palette::secondary());
+        const QFontMetricsF metrics(font);
+        const double y = StripLanes::above + labelCentre;
+        for (const HourLabel &label : hourLabels(m_lanes->scale())) {
+            const double w = metrics.horizontalAdvance(label.text);
+            const QRectF box(label.centre - w / 2, y - metrics.height() / 2, w, metrics.height());
+            if (box.intersects(event->rect()))
+                p.drawText(box, Qt::AlignCenter, label.text);
+        }
+    }
+
+private:
+    StripLanes *m_lanes;
+};
+
+PlanBar *asBar(QAbstractButton *b) { return static_cast<PlanBar *>(b); }
+
+} // namespace
+
+// Geometry.
+
+double StripScale::plannedWidth(double start, double end) const
+{
+    return std::max((end - start) * perMinute() - 2, 6.0);
+}
+
+double StripScale::useWidth(double start, double end) const
+{
+    return std::max((end - start) * perMinute() - 1, 3.0);
+}
+
+QList<HourLabel> hourLabels(const StripScale &scale)
+{
+    const int h0 = int(scale.first) / 60;
+    const int h1 = int(scale.last) / 60;
+    const int step = scale.last - scale.first > 780 ? 2 : 1;
+    // Not std::clamp: on a card narrower than the gutter and 32 px the bounds cross, and the
+    // lower one is kept.
+    const double lo = scale.gutter + 16;
+    const double hi = scale.width - 16;
+    QList<HourLabel> labels;
+    for (int h = h0; h <= h1; h += step) {
+        const double minute = h * 60.0;
+        labels.append({minute, clockText(minute), std::max(lo, std::min(scale.x(minute), hi))});
+    }
+    return labels;
+}
+
+// Figures.
+
+QList<ActualBlock> mergedActual(const QList<ActualBlock> &actual)
+{
+    QList<ActualBlock> merged;
+    for (const ActualBlock &b : actual) {
+        if (!b.app)
+            continue;
+        if (!merged.isEmpty() && b.start - merged.last().end < 3) {
+            merged.last().end = std::max(merged.last().end, b.end);
+            continue;
+        }
+        merged.append(b);
+    }
+    return merged;
+}
+
+double totalUsed(const QList<ActualBlock> &actual)
+{
+    double total = 0;
+    for (const ActualBlock &b : actual) {
+        if (b.app)
+            total += b.end - b.start;
+    }
+    return total;
+}
+
+double plannedUse(const Model &model)
+{
+    // The planned stretches joined where they overlap or touch, so that a minute of use under two
+    // blocks is counted once.
+    QList<QPair<double, double>> spans;
+    for (const PlanBlock &b : model.plan()) {
+        if (!b.isBreak && b.end > b.start)
+            spans.append({b.start, b.end});
+    }
+    std::sort(spans.begin(), spans.end());
+    QList<QPair<double, double>> joined;
+    for (const auto &s : spans) {
+        if (!joined.isEmpty() && s.first <= joined.last().second)
+            joined.last().second = std::max(joined.last().second, s.second);
+        else
+            joined.append(s);
+    }
+    double minutes = 0;
+    for (const auto &s : joined) {
+        for (const auto &pair : model.apps(PlanBlock{QUuid(), QString(), s.first, s.second, QString(), false}))
+            minutes += pair.second;
+    }
+    return minutes;
+}
+
+QString usageSentence(double total, double duringPlan)
+{
+    if (total < 1)
+        return QStringLiteral("No Mac time counted yet today.");
+    const QString part = duringPlan < 1 ? QStringLiteral("None of it") : durationText(duringPlan) + QStringLiteral(" of it");
+    return QStringLiteral("You've used this Mac for ") + durationText(total) + QStringLiteral(". ") + part
+         + QStringLiteral(" was during a planned task.");
+}
+
+// Strip.
+
+DayStrip::DayStrip(Model &model, double gutter, QWidget *parent) : Card(parent, 18), m_model(model)
+{
+    setObjectName(QStringLiteral("dayStrip"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    // The lanes keep room above them for the now line, which this spacing gives back.
+    column->setSpacing(14 - StripLanes::above);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *title = plainLabel(QStringLiteral("Your day"), this);
+    title->setFont(Fonts::sized(18, QFont::DemiBold));
+    m_sentence = new TintLabel(&Palette::secondary, this);
+    m_sentence->setFont(Fonts::detail());
+    m_sentence->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(m_sentence);
+    column->addLayout(texts);
+    m_lanes = new StripLanes(model, gutter, this);
+    column->addWidget(m_lanes);
+    connect(m_lanes, &StripLanes::open, this, &DayStrip::open);
+
+    connect(&model, &Model::planChanged, this, &DayStrip::refreshUse);
+    connect(&model, &Model::tasksChanged, m_lanes, qOverload<>(&QWidget::update));
+    connect(&model, &Model::liveChanged, this, &DayStrip::refreshUse);
+    connect(&model, &Model::sourcesChanged, this, &DayStrip::refreshUse);
+    refreshUse();
+}
+
+void DayStrip::setNow(double now)
+{
+    m_now = now;
+    m_lanes->setNow(now);
+}
+
+void DayStrip::setSelected(const std::optional<QUuid> &selected)
+{
+    m_selected = selected;
+    m_lanes->setSelected(selected);
+}
+
+QString DayStrip::sentence() const { return m_sentence->text(); }
+
+void DayStrip::refreshUse()
+{
+    const QString text = usageSentence(totalUsed(m_model.actual()), plannedUse(m_model));
+    if (m_sentence->text() != text)
+        m_sentence->setText(text);
+    m_lanes->refresh();
+}
+
+// Lanes.
+
+StripLanes::StripLanes(Model &model, double gutter, QWidget *parent) : QWidget(parent), m_model(model), m_gutter(gutter)
+{
+    setFixedHeight(laneHeight + above);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_overlay = new NowLayer(this);
+    refresh();
+}
+
+QSize StripLanes::sizeHint() const { return QSize(600, laneHeight + above); }
+QSize StripLanes::minimumSizeHint() const { return QSize(0, laneHeight + above); }
+
+StripScale StripLanes::scale() const { return {m_first, m_last, m_gutter, double(width())}; }
+
+void StripLanes::setNow(double now)
+{
+    if (now == m_now)
+        return;
+    const double oldX = nowX();
+    m_now = now;
+    const auto range = m_model.dayRange();
+    if (range.first != m_first || range.second != m_last) {
+        m_first = range.first;
+        m_last = range.second;
+        placeBars();
+        update();
+        m_overlay->update();
+        return;
+    }
+    // Only the strips under the old and the new line are drawn again.
+    const QRect old = NowLayer::lineAt(oldX).toAlignedRect();
+    const QRect line = NowLayer::lineAt(nowX()).toAlignedRect();
+    if (old != line)
+        m_overlay->update(QRegion(old) + line);
+}
+
+void StripLanes::setSelected(const std::optional<QUuid> &selected)
+{
+    m_selected = selected;
+    for (QAbstractButton *b : std::as_const(m_bars))
+        asBar(b)->setSelected(selected && asBar(b)->block().id == *selected);
+}
+
+void StripLanes::refresh()
+{
+    m_used = mergedActual(m_model.actual());
+    const auto range = m_model.dayRange();
+    m_first = range.first;
+    m_last = range.second;
+    syncBars();
+    placeBars();
+    update();
+    m_overlay->update();
+}
+
+void StripLanes::syncBars()
+{
+    // Bars are kept by id, so a moved block's bar glides and a hovered one stays hovered.
+    const auto bars = matchById(
+        m_bars, m_model.plan(), [](QAbstractButton *b) { return asBar(b)->block().id; },
+        [this](const PlanBlock &block) -> QAbstractButton * {
+            auto *bar = new PlanBar(m_model, block, this, [this](PlanBar *b) { placeBar(b); });
+            connect(bar, &QAbstractButton::clicked, this, [this, bar] { emit open(bar->block().id); });
+            bar->show();
+            return bar;
+        },
+        [](QAbstractButton *b, const PlanBlock &block) { asBar(b)->setBlock(block); });
+    qDeleteAll(bars.gone);
+    m_bars = bars.rows;
+    // Later blocks of the plan lie on top of earlier ones; the now line above all.
+    for (QAbstractButton *b : std::as_const(m_bars)) {
+        asBar(b)->setSelected(m_selected && asBar(b)->block().id == *m_selected);
+        b->raise();
+    }
+    m_overlay->raise();
+}
+
+void StripLanes::placeBar(QAbstractButton *b)
+{
+    const StripScale s = scale();
+    const PlanBar *bar = asBar(b);
+    b->setGeometry(QRectF(s.x(bar->shownStart()), above, s.plannedWidth(bar->shownStart(), bar->shownEnd()), laneBar).toRect());
+}
+
+void StripLanes::placeBars()
+{
+    for (QAbstractButton *b : std::as_const(m_bars))
+        placeBar(b);
+}
+
+QList<QAbstractButton *> StripLanes::plannedBars() const { return m_bars; }
+
+QAbstractButton *StripLanes::barFor(const QUuid &id) const
+{
+    for (QAbstractButton *b : m_bars) {
+        if (asBar(b)->block().id == id)
+            return b;
+    }
+    return nullptr;
+}
+
+QList<QRectF> StripLanes::useBars() const
+{
+    const StripScale s = scale();
+    QList<QRectF> rects;
+    for (const ActualBlock &b : m_used)
+        rects.append(QRectF(s.x(b.start), lowerLane, s.useWidth(b.start, b.end), laneBar));
+    return rects;
+}
+
+QString StripLanes::useTipAt(const QPointF &at) const
+{
+    const QPointF lane = at - QPointF(0, above);
+    const QList<QRectF> rects = useBars();
+    // The topmost (last drawn) bar under the point.
+    for (qsizetype i = rects.size() - 1; i >= 0; --i) {
+        if (rects[i].contains(lane))
+            return QStringLiteral("Mac in use, ") + spanText(m_used[i].start, m_used[i].end);
+    }
+    return {};
+}
+
+void StripLanes::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    placeBars();
+}
+
+bool StripLanes::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = useTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), plainTip(tip), this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void StripLanes::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(0, above);
+    const double w = width();
+    p.setFont(Fonts::detail());
+    p.setPen(Palette::secondary());
+    p.drawText(QRectF(0, 0, m_gutter, laneBar), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Planned"));
+    p.drawText(QRectF(0, lowerLane, m_gutter, laneBar), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("On this Mac"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(Palette::primary(), 0.05));
+    for (double y : {0.0, lowerLane})
+        p.drawRoundedRect(QRectF(m_gutter, y, std::max(0.0, w - m_gutter), laneBar), 8, 8);
+    p.setBrush(Palette::muted());
+    for (const QRectF &r : useBars())
+        p.drawRoundedRect(r, 7, 7);
+}
+
+} // namespace Plenwick
