@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -25,8 +26,11 @@ struct IconApp {
 // The installed application's icon (from its desktop entry: a theme name or an absolute path),
 // or absent. Found icons are kept for the life of the process; misses are looked up again.
 std::optional<QIcon> appIcon(const IconApp &app, Platform::DesktopEntries &entries);
-// The icon, or the fallback tile (the app's colour, its name's first character in white).
+// The icon, or the fallback tile (the app's colour, its name's first character in white),
+// in the square centred in rect.
 void paintAppIcon(QPainter &painter, const QRectF &rect, const IconApp &app, Platform::DesktopEntries &entries);
+// The fallback tile alone.
+void paintAppTile(QPainter &painter, const QRectF &rect, const IconApp &app);
 
 // A square of `size` showing the application's icon. Hidden from accessibility.
 class AppIcon : public QWidget {

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QRectF;
 
@@ -16,8 +18,10 @@ namespace Plenwick {
 namespace Symbols {
 // A square pixmap of px device-independent pixels in color.
 QPixmap pixmap(const QString &name, int px, const QColor &color, qreal devicePixelRatio = 1);
-// An icon that draws the symbol in color (for buttons, actions and menus).
+// An icon that draws the symbol in color (for buttons, actions and menus); disabled, it is faint.
 QIcon icon(const QString &name, const QColor &color);
+// The same with the colour asked for at each paint, so it follows the look (&Palette::accent).
+QIcon icon(const QString &name, std::function<QColor()> color);
 // Paints the symbol centred in rect.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
 // Every symbol name the application uses.

@@ -7,7 +7,6 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -215,8 +214,8 @@ void CappedLabel::paintEvent(QPaintEvent *)
 // ---- Popover
 
 namespace {
-constexpr int arrowDepth = 8;
-constexpr int arrowHalf = 9;
+constexpr int arrowDepth = 7;
+constexpr int arrowHalf = 8;
 constexpr qreal popoverRadius = 10;
 constexpr int screenMargin = 4;
 } // namespace
@@ -225,10 +224,11 @@ Popover::Popover(QWidget *anchor, Edge edge)
     : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor),
       m_edge(edge)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque with a mask for its shape: translucent corners would show black where the desktop
+    // has no compositor.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void Popover::setContent(QWidget *content)
@@ -246,8 +246,17 @@ void Popover::popup()
     m_finished = false;
     place();
     show();
-    if (m_content)
-        m_content->setFocus(Qt::PopupFocusReason);
+    // The first field or button of the content takes the keys.
+    if (m_content) {
+        QWidget *first = m_content->focusPolicy() & Qt::TabFocus ? m_content : nullptr;
+        for (QWidget *w : m_content->findChildren<QWidget *>()) {
+            if (first)
+                break;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
+                first = w;
+        }
+        (first ? first : m_content)->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void Popover::place()
@@ -291,7 +300,9 @@ void Popover::place()
     const auto frameFor = [&](Edge side) {
         layout()->setContentsMargins(marginsFor(side));
         layout()->activate();
-        const QSize size = sizeHint().expandedTo(QSize(2 * arrowHalf + 2 * int(popoverRadius), 2 * arrowHalf + 2 * int(popoverRadius)));
+        // Long enough that the arrow's base stays clear of the rounded corners.
+        const int least = 2 * (arrowHalf + int(popoverRadius)) + 8;
+        const QSize size = layout()->totalSizeHint().expandedTo(QSize(least, least));
         QRect r(QPoint(), size);
         switch (side) {
         case Edge::bottom: r.moveTopLeft({anchor.center().x() - size.width() / 2, anchor.bottom() + 1}); break;
@@ -321,39 +332,36 @@ void Popover::place()
     const double along = (side == Edge::bottom || side == Edge::top) ? anchor.center().x() + 0.5 - frame.left()
                                                                      : anchor.center().y() + 0.5 - frame.top();
     const double length = (side == Edge::bottom || side == Edge::top) ? frame.width() : frame.height();
-    m_arrowAt = std::clamp(along, popoverRadius + arrowHalf, length - popoverRadius - arrowHalf);
-    setGeometry(frame);
-    // Without a compositor the translucent corners would show black; the mask keeps them out
-    // (a pixel wider than the shape, so its smoothed edge stays).
-    QPainterPathStroker edge;
-    edge.setWidth(2);
-    setMask(QRegion(bubble().united(edge.createStroke(bubble())).toFillPolygon().toPolygon(), Qt::WindingFill));
+    m_arrowAt = std::clamp(along, popoverRadius + arrowHalf + 2, length - popoverRadius - arrowHalf - 2);
+    setFixedSize(frame.size());
+    move(frame.topLeft());
+    setMask(QRegion(bubble().toFillPolygon().toPolygon(), Qt::WindingFill));
     update();
 }
 
 QPainterPath Popover::bubble() const
 {
-    QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF body = QRectF(rect());
     QPolygonF arrow;
     const double a = m_arrowAt;
     switch (m_side) {
     case Edge::bottom:
         body.setTop(body.top() + arrowDepth);
-        arrow << QPointF(a - arrowHalf, body.top() + 1) << QPointF(a, 0.5) << QPointF(a + arrowHalf, body.top() + 1);
+        arrow << QPointF(a - arrowHalf, body.top()) << QPointF(a, 0) << QPointF(a + arrowHalf, body.top());
         break;
     case Edge::top:
         body.setBottom(body.bottom() - arrowDepth);
-        arrow << QPointF(a - arrowHalf, body.bottom() - 1) << QPointF(a, height() - 0.5)
-              << QPointF(a + arrowHalf, body.bottom() - 1);
+        arrow << QPointF(a - arrowHalf, body.bottom()) << QPointF(a, height())
+              << QPointF(a + arrowHalf, body.bottom());
         break;
     case Edge::trailing:
         body.setLeft(body.left() + arrowDepth);
-        arrow << QPointF(body.left() + 1, a - arrowHalf) << QPointF(0.5, a) << QPointF(body.left() + 1, a + arrowHalf);
+        arrow << QPointF(body.left(), a - arrowHalf) << QPointF(0, a) << QPointF(body.left(), a + arrowHalf);
         break;
     case Edge::leading:
         body.setRight(body.right() - arrowDepth);
-        arrow << QPointF(body.right() - 1, a - arrowHalf) << QPointF(width() - 0.5, a)
-              << QPointF(body.right() - 1, a + arrowHalf);
+        arrow << QPointF(body.right(), a - arrowHalf) << QPointF(width(), a)
+              << QPointF(body.right(), a + arrowHalf);
         break;
     }
     QPainterPath path;
@@ -367,9 +375,11 @@ QPainterPath Popover::bubble() const
 void Popover::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.fillRect(rect(), Palette::surface());
+    // Half the line falls outside the mask, so a pixel of edge shows all round.
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Palette::hairline(), 1));
-    p.setBrush(Palette::surface());
+    p.setPen(QPen(withOpacity(Palette::primary(), 0.2), 2));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(bubble());
 }
 
