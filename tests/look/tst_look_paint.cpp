@@ -295,6 +295,42 @@ private slots:
         QCOMPARE(grabbed(holder).pixel(160, 204), plain.pixel(160, 204));
     }
 
+    void shadowPassesBareContainers()
+    {
+        Backdrop bare;
+        bare.resize(320, 220);
+        const QImage plain = grabbed(bare);
+
+        // A card filling a container that only lays it out: the shadow is not cut at the
+        // container's edge, as the backdrop paints it.
+        Backdrop holder;
+        holder.resize(320, 220);
+        auto *column = new QWidget(&holder);
+        column->setGeometry(60, 40, 200, 100);
+        auto *card = new Card(column);
+        card->setGeometry(0, 0, 200, 100);
+        const auto darker = [&](const QImage &shot, int x, int y) { return qGray(plain.pixel(x, y)) - qGray(shot.pixel(x, y)); };
+        QVERIFY(darker(grabbed(holder), 160, 144) >= 2);
+
+        // The container moving takes the shadow along.
+        column->move(60, 100);
+        QCoreApplication::processEvents();
+        const QImage moved = grabbed(holder);
+        QCOMPARE(moved.pixel(160, 60), plain.pixel(160, 60));
+        QCOMPARE(moved.pixel(48, 60), plain.pixel(48, 60)); // where the old shadow fell beside it
+        QVERIFY(darker(moved, 160, 204) >= 2);
+
+        // A container that paints is the card's surface, and holds its shadow itself.
+        auto *surface = new Card(&holder);
+        surface->setGeometry(20, 10, 120, 60);
+        auto *inner = new Card(surface, 12);
+        inner->setGeometry(10, 10, 60, 30);
+        surface->show();
+        inner->show();
+        const QImage nested = grabbed(holder);
+        QVERIFY(qGray(nested.pixel(60, 55)) < qGray(nested.pixel(130, 62)) - 1);
+    }
+
     void castShadowForOwnFill()
     {
         QWidget holder;

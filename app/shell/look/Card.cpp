@@ -2,6 +2,7 @@
 
 #include "app/shell/look/Palette.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
@@ -220,13 +221,34 @@ private:
     bool m_inside = false;
 };
 
+// A container that only lays out its children and paints nothing of its own.
+bool paintsNothing(const QWidget *w)
+{
+    return w->metaObject() == &QWidget::staticMetaObject && !w->isWindow() && !w->autoFillBackground() &&
+           !w->testAttribute(Qt::WA_StyledBackground);
+}
+
+// Where a widget's shadow is painted: not in the bare containers that merely lay it out (whose
+// bounds would clip the shadow), but on the first ancestor that is a surface of its own, or on
+// the scrolled content of a scroll area.
+QWidget *holderFor(QWidget *widget)
+{
+    QWidget *holder = widget->parentWidget();
+    while (holder && paintsNothing(holder)) {
+        QWidget *up = holder->parentWidget();
+        if (!up)
+            break;
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
+        if (area && area->viewport() == up)
+            break; // holder is the scroll area's content
+        holder = up;
+    }
+    return holder;
+}
+
 class ShadowCaster final : public QObject {
 public:
-    explicit ShadowCaster(QWidget *widget) : QObject(widget), m_widget(widget)
-    {
-        widget->installEventFilter(this);
-        attach();
-    }
+    explicit ShadowCaster(QWidget *widget) : QObject(widget), m_widget(widget) { attach(); }
     ~ShadowCaster() override
     {
         if (!m_holder)
@@ -253,59 +275,74 @@ public:
         changed();
     }
 
-    // Shown with its holder (also when the holder is rendered before it was ever shown).
-    bool shown() const { return m_widget->parentWidget() && m_widget->isVisibleTo(m_widget->parentWidget()); }
-
     void paint(QPainter &painter) const
     {
-        if (shown())
-            paintShadow(painter, m_widget->geometry(), m_radius, m_shadow);
+        if (const QRect r = rectInHolder(); !r.isNull())
+            paintShadow(painter, r, m_radius, m_shadow);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (watched == m_widget) {
-            switch (event->type()) {
-            case QEvent::ParentChange:
-                attach();
-                break;
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::Hide:
-                changed();
-                break;
-            default:
-                break;
-            }
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            attach();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            changed();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
-    // The holder area the shadow takes (logical pixels, a pixel to spare).
+    // The widget in its holder's coordinates; null while it is not shown with its holder (also
+    // right when the holder is rendered before it was ever shown).
+    QRect rectInHolder() const
+    {
+        if (!m_holder || !m_widget->isVisibleTo(m_holder->holder()))
+            return {};
+        return QRect(m_widget->mapTo(m_holder->holder(), QPoint(0, 0)), m_widget->size());
+    }
+
+    // The holder area the shadow takes (a pixel to spare).
     QRect area() const
     {
-        if (!shown())
+        const QRect r = rectInHolder();
+        if (r.isNull())
             return {};
         const int pad = int(std::ceil(3 * m_shadow.blur)) + 1;
         const int dy = int(std::ceil(std::abs(m_shadow.dy)));
-        return m_widget->geometry().adjusted(-pad, -pad - dy, pad, pad + dy);
+        return r.adjusted(-pad, -pad - dy, pad, pad + dy);
     }
 
+    // Finds the holder again, and watches the widget and the containers between it and the
+    // holder: any of them moving moves the shadow.
     void attach()
     {
-        QWidget *parent = m_widget->parentWidget();
-        if (m_holder && m_holder->holder() == parent)
-            return;
-        if (m_holder) {
+        for (const QPointer<QWidget> &w : std::as_const(m_watched))
+            if (w)
+                w->removeEventFilter(this);
+        m_watched.clear();
+        QWidget *holderWidget = holderFor(m_widget);
+        for (QWidget *w = m_widget; w && w != holderWidget; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_watched.append(w);
+        }
+        if (m_holder && m_holder->holder() != holderWidget) {
             m_holder->remove(this);
             m_holder->holder()->update(m_painted);
+            m_holder = nullptr;
         }
-        m_holder = parent ? ShadowHolder::of(parent) : nullptr;
-        if (m_holder)
+        if (!m_holder && holderWidget) {
+            m_holder = ShadowHolder::of(holderWidget);
             m_holder->add(this);
+        }
         m_painted = QRect();
         changed();
     }
@@ -320,6 +357,7 @@ private:
 
     QWidget *m_widget;
     QPointer<ShadowHolder> m_holder;
+    QList<QPointer<QWidget>> m_watched;
     double m_radius = 18;
     Shadow m_shadow;
     QRect m_painted;
