@@ -388,7 +388,7 @@ void StripLanes::syncBars()
             return bar;
         },
         [](QAbstractButton *b, const PlanBlock &block) { asBar(b)->setBlock(block); });
-    qDeleteAll(bars.gone);
+    dropLater(bars.gone);
     m_bars = bars.rows;
     // Later blocks of the plan lie on top of earlier ones; the now line above all.
     for (QAbstractButton *b : std::as_const(m_bars)) {

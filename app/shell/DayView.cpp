@@ -238,7 +238,7 @@ void DayView::refreshRows()
         row->setSelected(m_selected && row->block().id == *m_selected);
     }
     m_planList->setRows(plan.rows);
-    qDeleteAll(plan.gone);
+    dropLater(plan.gone);
 
     // Tasks with neither a block of their id nor one of their title have no set time.
     QList<TaskItem> unplaced;
@@ -253,7 +253,7 @@ void DayView::refreshRows()
         m_unplaced, unplaced, [](const TaskRow *row) { return row->task().id; },
         [this](const TaskItem &task) { return new TaskRow(m_model, task, m_tasksCard); },
         [](TaskRow *row, const TaskItem &task) { row->setTask(task); });
-    qDeleteAll(rows.gone);
+    dropLater(rows.gone);
     for (qsizetype i = 0; i < rows.rows.size(); ++i) {
         m_unplacedLayout->removeWidget(rows.rows[i]);
         m_unplacedLayout->insertWidget(int(i), rows.rows[i]);

@@ -209,7 +209,7 @@ void SideColumn::refreshTasks()
         m_rows, tasks, [](const TaskRow *row) { return row->task().id; },
         [this](const TaskItem &task) { return new TaskRow(m_model, task, m_rowsLayout->parentWidget()); },
         [](TaskRow *row, const TaskItem &task) { row->setTask(task); });
-    qDeleteAll(gone);
+    dropLater(gone);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         m_rowsLayout->removeWidget(rows[i]);
         m_rowsLayout->insertWidget(int(i), rows[i]);

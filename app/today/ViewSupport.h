@@ -33,7 +33,7 @@ inline IconApp iconApp(const TrackedApp &app)
 
 // Widgets kept by id across a change of their list: for each item, in order, the first unused
 // widget with its id is handed the item (reuse), or a new one is made; the widgets no item took
-// are returned in `gone` for the caller to delete once the new list is in place.
+// are returned in `gone` for the caller to drop (dropLater) once the new list is in place.
 template <typename W>
 struct Matched {
     QList<W *> rows;
@@ -59,6 +59,17 @@ Matched<W> matchById(const QList<W *> &old, const QList<Item> &items, IdOf idOf,
     for (const QList<W *> &left : std::as_const(byId))
         result.gone += left;
     return result;
+}
+
+// Widgets that left their list: hidden now and deleted once control is back in the event loop,
+// since the change may come from one of their own signals (a menu item, a click).
+template <typename W>
+void dropLater(const QList<W *> &gone)
+{
+    for (W *w : gone) {
+        w->hide();
+        w->deleteLater();
+    }
 }
 
 } // namespace Plenwick

@@ -17,6 +17,7 @@
 #include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -905,6 +906,16 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->itemTexts().first(), QStringLiteral("Reopen"));
         menu->close();
+
+        // Removing a block from its own row's menu takes the row (and the menu) once the
+        // menu's signal has returned.
+        PlanRow *lunch = rowTitled(view, QStringLiteral("Lunch"));
+        QPointer<BlockMenu> own = lunch->popUpMenu(lunch->mapToGlobal(QPoint(5, 5)));
+        QPointer<PlanRow> gone = lunch;
+        own->item(QStringLiteral("Remove from Plan"))->trigger();
+        QVERIFY(!rowTitled(view, QStringLiteral("Lunch")));
+        QTRY_VERIFY(!gone);
+        QVERIFY(!own);
     }
 
     void viewsGlideToTheNewPlace()
