@@ -14,6 +14,7 @@
 #include "app/today/NeedsAccount.h"
 #include "app/today/PlannerView.h"
 #include "app/today/ProjectsView.h"
+#include "app/today/TodayCards.h"
 #include "app/today/TodayView.h"
 #include "platform/ApplicationId.h"
 #include "platform/linux/LinuxServices.h"
@@ -65,7 +66,12 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
 
     // The sign-in sheet, made afresh each time the model asks for it.
     makers.signIn = [&model](QWidget *window) -> QDialog * { return new Plenwick::SignInSheet(model, window); };
-    makers.dayView = [&app] { return new Plenwick::DayView(app.model(), app.services()); };
+    // Today's habit and app cards stand in the day view's slot.
+    makers.dayView = [&app, amount = makers.amountEntry] {
+        auto *view = new Plenwick::DayView(app.model(), app.services());
+        view->setCards(new Plenwick::TodayCards(app.model(), app.services().desktopEntries, amount));
+        return view;
+    };
     makers.todayView = [&app] { return new Plenwick::TodayView(app.model(), app.services()); };
     // The task editor, for a new task on a day or the task being edited.
     makers.taskSheet = [&model](QWidget *window, const std::optional<Account::TaskRow> &original,

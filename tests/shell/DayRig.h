@@ -8,15 +8,17 @@
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/RootView.h"
 #include "app/shell/ViewMakers.h"
+#include "app/today/TodayCards.h"
 
 #include <QTest>
 
 #include <memory>
 
-// A day view of its own on a rig, shown at a size.
+// A day view of its own on a rig, shown at a size; its cards slot is empty unless asked.
 template <typename Rig>
 struct DayOn : Rig {
     std::unique_ptr<Plenwick::DayView> view;
+    bool withCards = false; // today's cards in the slot, as the application has them
 
     template <typename... Args>
     explicit DayOn(Args &&...args) : Rig(std::forward<Args>(args)...)
@@ -25,6 +27,8 @@ struct DayOn : Rig {
     Plenwick::DayView &show(QSize size = QSize(1100, 900))
     {
         view = std::make_unique<Plenwick::DayView>(*Rig::model, Rig::fakes.services());
+        if (withCards)
+            view->setCards(new Plenwick::TodayCards(*Rig::model, Rig::fakes.desktopEntries));
         view->resize(size);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
@@ -33,7 +37,7 @@ struct DayOn : Rig {
     }
 };
 
-// The whole application on a rig with the real day view as its Today screen.
+// The whole application on a rig with the real day view, with today's cards, as its Today screen.
 template <typename Rig>
 struct DayAppOn : Rig {
     std::unique_ptr<Plenwick::PlenwickApp> app;
@@ -44,7 +48,11 @@ struct DayAppOn : Rig {
         Rig::model.reset();
         app = std::make_unique<Plenwick::PlenwickApp>(Rig::fakes.services(), Rig::environment(), [](Plenwick::PlenwickApp &a) {
             Plenwick::ViewMakers m;
-            m.dayView = [&a] { return new Plenwick::DayView(a.model(), a.services()); };
+            m.dayView = [&a] {
+                auto *view = new Plenwick::DayView(a.model(), a.services());
+                view->setCards(new Plenwick::TodayCards(a.model(), a.services().desktopEntries));
+                return view;
+            };
             return m;
         });
     }

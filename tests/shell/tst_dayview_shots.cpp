@@ -43,7 +43,8 @@ private slots:
     void stacked()
     {
         DayOn<ViewRig> rig;
-        DayView &view = rig.show(QSize(860, 1500));
+        rig.withCards = true;
+        DayView &view = rig.show(QSize(860, 1700));
         QVERIFY(!view.isWide());
         Shots::inBothLooks([&](bool) { Shots::take(view, QStringLiteral("dayview-stacked")); });
     }
