@@ -423,8 +423,17 @@ void SignInSheet::refresh()
     else if (!counting)
         m_countdown->stop();
 
+    const QString error = store.error().value_or(QString());
+    const bool newError = store.error().has_value() && (m_errorRow->isHidden() || m_error->text() != error);
     m_errorRow->setVisible(store.error().has_value());
-    m_error->setText(store.error().value_or(QString()));
+    m_error->setText(error);
+    // A new error below a step too tall for the column is scrolled into view once laid out.
+    if (newError) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_errorRow->isVisible())
+                m_scroll->ensureWidgetVisible(m_errorRow, 0, 0);
+        });
+    }
     m_spinner->setVisible(loading);
 }
 

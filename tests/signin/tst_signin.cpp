@@ -1,6 +1,7 @@
 #include "SignInRig.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -406,6 +407,10 @@ private slots:
         // "Continue" with nothing pasted.
         QTest::mouseClick(r.in(SignInStep::password, QStringLiteral("continue")), Qt::LeftButton);
         QTRY_COMPARE(r.store().error(), text(notACode));
+        // The step is taller than the column with the reset block: the new error is scrolled into view.
+        auto *scroll = r.sheet->findChild<QScrollArea *>(QStringLiteral("signInScroll"));
+        auto *row = r.sheet->findChild<QWidget *>(QStringLiteral("errorRow"));
+        QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
 
         // Back clears the notice: "Forgot password?" returns.
         QTest::mouseClick(r.in(SignInStep::password, QStringLiteral("back")), Qt::LeftButton);
