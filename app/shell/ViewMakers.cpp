@@ -66,13 +66,6 @@ void ViewMakers::fillMissing()
     sheet(addTask, QStringLiteral("Add Task"));
     sheet(signIn, QStringLiteral("Sign In"));
     sheet(search, QStringLiteral("Search and Commands"));
-    if (!amountEntry)
-        amountEntry = [](const Account::HabitRow &habit, double, std::function<void()>) -> QWidget * {
-            auto *label = new QLabel(habit.name);
-            label->setTextFormat(Qt::PlainText);
-            label->setObjectName(QStringLiteral("standIn"));
-            return label;
-        };
     if (!taskSheet)
         taskSheet = [](QWidget *window, const std::optional<Account::TaskRow> &original, const std::optional<QString> &) {
             return standInSheet(window, original ? QStringLiteral("Edit Task") : QStringLiteral("New Task"));

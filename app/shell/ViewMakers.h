@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/Rows.h"
-#include "app/state/AmountEntryMaker.h"
+#include "app/today/HabitButton.h"
 
 #include <QString>
 
@@ -36,8 +36,9 @@ struct ViewMakers {
     Sheet signIn;
     Sheet search;
     Sheet timerReview;    // asks about a habit timer that ran long; none: not asked
-    // The habit amount entry, for the habit views' popovers (they take it when they are made).
-    AmountEntryMaker amountEntry;
+    // The habit amount entry, for the habit views' popovers (they take it when they are made; an
+    // empty one gets their stand-in).
+    AmountMaker amountEntry;
 
     // Every maker that is still empty gets a labelled stand-in.
     void fillMissing();
