@@ -1,9 +1,12 @@
 #include "app/limits/LimitsView.h"
 #include "app/limits/ScreenTimeView.h"
 #include "app/reports/ReportsView.h"
+#include "app/shell/AddTaskSheet.h"
 #include "app/shell/DayView.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/QuitSignals.h"
+#include "app/shell/SearchSheet.h"
+#include "app/shell/TimerReview.h"
 #include "app/shell/ViewMakers.h"
 #include "app/signin/AmountEntry.h"
 #include "app/signin/SignInView.h"
@@ -78,6 +81,11 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
                                 const std::optional<QString> &day) -> QDialog * {
         return new Plenwick::TaskSheet(*model.account(), model.clock(), model.calendar(), original, day, window);
     };
+
+    // The palette, the quick add sheet (signed out) and the habit timer's question.
+    makers.search = [&model](QWidget *window) { return new Plenwick::SearchSheet(model, window); };
+    makers.addTask = [&model](QWidget *window) { return new Plenwick::AddTaskSheet(model, window); };
+    makers.timerReview = [&model](QWidget *window) { return Plenwick::TimerReview::make(model, window); };
     makers.fillMissing();
     return makers;
 }

@@ -107,11 +107,16 @@ struct SeededAccount : ViewRig {
     void holdNext() { server.holdNext(StandIn::match("GET", QStringLiteral("/rest/v1/habits"))); }
     void releaseHeld() { server.releaseHeld(); }
 
-    // Signs in by password; with `wait`, until the first load has finished.
+    // Signs in by password; with `wait`, until the first load has finished, else only until the
+    // session is adopted (the sign-in goes on to load, which holdNext() can keep running).
     void signIn(bool wait = true)
     {
+        if (!wait) {
+            store().signIn(email, password); // runs on by itself
+            QTRY_VERIFY_WITH_TIMEOUT(store().email().has_value(), 10000);
+            return;
+        }
         QCoro::waitFor(store().signIn(email, password));
-        if (wait)
-            QTRY_VERIFY_WITH_TIMEOUT(store().loadedAt().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store().loadedAt().has_value(), 10000);
     }
 };
