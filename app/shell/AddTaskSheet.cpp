@@ -155,7 +155,7 @@ AddTaskSheet::AddTaskSheet(Model &model, QWidget *window) : QDialog(window), m_m
     QLabel *lengthLabel = formLabel(QStringLiteral("Length"), m_length, m_slotRows);
     slot->addRow(startLabel, m_start);
     slot->addRow(lengthLabel, m_length);
-    m_slotLine = new SymbolLine([] { return Palette::secondary(); }, m_slotRows);
+    m_slotLine = new SymbolLine(m_slotRows);
     m_slotLine->setObjectName(QStringLiteral("slotLine"));
     slot->addRow(m_slotLine);
     groupColumn->addWidget(m_slotRows);

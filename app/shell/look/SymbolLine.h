@@ -8,6 +8,7 @@
 
 namespace Plenwick {
 
+class SymbolView;
 class TintLabel;
 
 // A symbol followed by a plain text, both in one palette colour resolved each time they paint
@@ -15,22 +16,14 @@ class TintLabel;
 class SymbolLine : public QWidget {
     Q_OBJECT
 public:
-    explicit SymbolLine(std::function<QColor()> color, QWidget *parent = nullptr);
+    explicit SymbolLine(QWidget *parent = nullptr);
 
     void set(const QString &symbol, const QString &text, std::function<QColor()> color);
-    QString symbol() const { return m_symbol; }
+    QString symbol() const;
     QString text() const;
-    QColor color() const { return m_color ? m_color() : QColor(); }
-
-protected:
-    void changeEvent(QEvent *event) override;
 
 private:
-    void fitIcon();
-    friend class SymbolLineIcon;
-    QString m_symbol;
-    std::function<QColor()> m_color;
-    QWidget *m_icon = nullptr;
+    SymbolView *m_symbol = nullptr;
     TintLabel *m_label = nullptr;
 };
 
