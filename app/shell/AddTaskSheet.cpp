@@ -1,6 +1,7 @@
 #include "app/shell/AddTaskSheet.h"
 
 #include "account/Text.h"
+#include "app/shell/look/Controls.h"
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Motion.h"
@@ -9,7 +10,6 @@
 #include "app/shell/look/SymbolLine.h"
 #include "app/state/Model.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -131,7 +131,7 @@ AddTaskSheet::AddTaskSheet(Model &model, QWidget *window) : QDialog(window), m_m
     m_project->setCurrentIndex(0);
     QLabel *projectLabel = formLabel(QStringLiteral("Project"), m_project, always);
     top->addRow(projectLabel, m_project);
-    m_timed = new QCheckBox(QStringLiteral("Give it a time today"), always);
+    m_timed = new Switch(QStringLiteral("Give it a time today"), always);
     m_timed->setObjectName(QStringLiteral("timed"));
     m_timed->setChecked(true);
     top->addRow(m_timed);
@@ -189,7 +189,7 @@ AddTaskSheet::AddTaskSheet(Model &model, QWidget *window) : QDialog(window), m_m
     connect(m_start, &QComboBox::currentIndexChanged, this, &AddTaskSheet::refreshSlot);
     connect(m_length, &QComboBox::currentIndexChanged, this, &AddTaskSheet::refreshSlot);
     connect(&m_model, &Model::planChanged, this, &AddTaskSheet::refreshSlot);
-    connect(m_timed, &QCheckBox::toggled, this, &AddTaskSheet::showSlot);
+    connect(m_timed, &QAbstractButton::toggled, this, &AddTaskSheet::showSlot);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &AddTaskSheet::add);
     refreshAdd();

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class QCheckBox;
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +42,7 @@ public:
 
     QLineEdit &titleField() const { return *m_title; }
     QComboBox &projectChoice() const { return *m_project; }
-    QCheckBox &timedToggle() const { return *m_timed; }
+    QAbstractButton &timedToggle() const { return *m_timed; }
     QComboBox &startChoice() const { return *m_start; }
     QComboBox &lengthChoice() const { return *m_length; }
     QPushButton &addButton() const { return *m_add; }
@@ -64,7 +64,7 @@ private:
     Model &m_model;
     QLineEdit *m_title = nullptr;
     QComboBox *m_project = nullptr;
-    QCheckBox *m_timed = nullptr;
+    QAbstractButton *m_timed = nullptr;
     QComboBox *m_start = nullptr;
     QComboBox *m_length = nullptr;
     QWidget *m_slotRows = nullptr;

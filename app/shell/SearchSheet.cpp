@@ -1,5 +1,6 @@
 #include "app/shell/SearchSheet.h"
 
+#include "app/shell/look/Controls.h"
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/PlainField.h"
@@ -81,15 +82,6 @@ protected:
 private:
     QString m_title;
     QString m_symbol;
-};
-
-// A one-pixel line in the look's hairline colour.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::hairline()); }
 };
 
 } // namespace

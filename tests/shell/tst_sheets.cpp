@@ -2,7 +2,7 @@
 
 #include "app/state/AccountStore.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>

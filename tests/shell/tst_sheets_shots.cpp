@@ -3,7 +3,7 @@
 
 #include "app/state/AccountStore.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
