@@ -17,7 +17,12 @@ LocalCalendar::LocalCalendar(QTimeZone zone, QLocale locale)
 
 LocalCalendar LocalCalendar::current()
 {
-    return LocalCalendar(Platform::localTimeZone(), QLocale::system());
+    // Without a configured locale (LANG unset: the POSIX "C" locale) dates, times and lists are
+    // written in plain English rather than in the C locale's machine forms ("06:53:33").
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return LocalCalendar(Platform::localTimeZone(), locale);
 }
 
 QDate LocalCalendar::date(const QDateTime &t) const
