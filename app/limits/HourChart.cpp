@@ -103,6 +103,12 @@ HourChart::~HourChart() = default;
 QWidget *HourChart::box() const { return m_box; }
 QStringList HourChart::boxLines() const { return m_box->isVisible() ? m_box->lines() : QStringList(); }
 
+void HourChart::setBoxHost(QWidget *host)
+{
+    m_box->setParent(host ? host : this);
+    placeBox();
+}
+
 void HourChart::setState(std::shared_ptr<const ScreenTimeState> state)
 {
     m_state = std::move(state);
@@ -228,7 +234,8 @@ void HourChart::placeBox()
     x = std::min(x, width() - 100.0);
     const QSize size = m_box->sizeHint().expandedTo(m_box->minimumSize());
     m_box->resize(size);
-    m_box->move(int(x - size.width() / 2.0), int(82 - size.height() / 2.0));
+    const QPoint centre = mapTo(m_box->parentWidget(), QPoint(int(x), 82));
+    m_box->move(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
     m_box->raise();
 }
 

@@ -32,6 +32,8 @@ public:
     // The hover box, for tests: shown while an hour is under the pointer.
     QWidget *box() const;
     QStringList boxLines() const;
+    // The widget the hover box floats in, so that it may reach past the chart's edges (default: the chart).
+    void setBoxHost(QWidget *host);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

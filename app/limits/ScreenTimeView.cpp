@@ -112,6 +112,8 @@ ScreenTimeView::ScreenTimeView(Tracker &tracker, Platform::Clock &clock, LocalCa
     m_charts->addWidget(m_hourChart);
     m_charts->addWidget(m_weekChart);
     column->addWidget(m_charts);
+    // The hover box floats over the page: it may reach above the chart, as a tall box does.
+    m_hourChart->setBoxHost(content);
 
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);

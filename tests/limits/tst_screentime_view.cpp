@@ -106,11 +106,13 @@ private slots:
         QCOMPARE(chart.boxLines().first(), QStringLiteral("09:00 to 10:00"));
         QVERIFY(chart.boxLines().last().startsWith(QStringLiteral("Usually ")));
         // Left half: the box stands to the right of the hour.
-        QVERIFY(chart.box()->geometry().center().x() > f.xPos(9.5));
+        const auto boxCentre = [&] { return chart.mapFrom(chart.box()->parentWidget(), chart.box()->geometry().center()); };
+        QVERIFY(boxCentre().x() > f.xPos(9.5));
+        QVERIFY(qAbs(boxCentre().y() - 82) <= 1);
         Shots::inBothLooks([&](bool) { Shots::take(*rig.frame, QStringLiteral("screentime-day")); });
         QTest::mouseMove(&chart, QPoint(int(f.xPos(20.5)), int(f.plot.center().y())));
         QTRY_COMPARE(chart.hour(), std::optional<int>(20));
-        QVERIFY(chart.box()->geometry().center().x() < f.xPos(20.5));
+        QVERIFY(boxCentre().x() < f.xPos(20.5));
     }
 
     void weekAndOpeningADay()
