@@ -28,6 +28,7 @@ void BM_SkyFrame(benchmark::State &state)
         t += 0.01; // 50 ms of phase
     }
 }
-BENCHMARK(BM_SkyFrame)->Unit(benchmark::kMicrosecond);
+// The raster engine may hand parts of a fill to worker threads: count the whole process.
+BENCHMARK(BM_SkyFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -145,7 +145,7 @@ Sky::Sky(QWidget *host, Platform::Clock &clock) : QObject(host), m_host(host), m
 {
     m_frames.setInterval(frameMs);
     m_frames.setTimerType(Qt::CoarseTimer);
-    connect(&m_frames, &QTimer::timeout, this, [this] { m_host->update(); });
+    connect(&m_frames, &QTimer::timeout, this, &Sky::nextFrame);
     host->installEventFilter(this);
 }
 
@@ -218,17 +218,60 @@ Mesh Sky::mesh(const QDateTime &d) const
     return m;
 }
 
-void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QDateTime &d) const
+void Sky::nextFrame()
 {
-    paintSky(painter, shape, rect, mesh(d));
+    // A frame is drawn once some point of the mesh has moved a visible distance on the host;
+    // the mesh drifts slowly, so most ticks change nothing that can be seen.
+    const QDateTime now = m_clock.now();
+    const auto drawn = points(phase(m_frameTime, m_still));
+    const auto next = points(phase(now, m_still));
+    double moved = 0;
+    for (size_t i = 0; i < next.size(); ++i)
+        moved = std::max({moved, std::abs(next[i].x() - drawn[i].x()) * m_host->width(),
+                          std::abs(next[i].y() - drawn[i].y()) * m_host->height()});
+    if (m_frameTime.isValid() && moved < minimumStep)
+        return;
+    m_frameTime = now;
+    m_host->update();
+}
+
+QDateTime Sky::frameTime() const
+{
+    return m_frameTime.isValid() && m_frames.isActive() ? m_frameTime : m_clock.now();
+}
+
+void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect)
+{
+    const QDateTime at = frameTime();
+    const QSize size = rect.size().toSize();
+    // A still sky is the same at every moment.
+    const bool sameMoment = m_still ? m_rasterStill : (m_rasterTime == at && !m_rasterStill);
+    if (m_raster.isNull() || m_rasterFor != size || m_rasterBlend != m_blend || !sameMoment) {
+        m_raster = skyRaster(mesh(at), rect.size());
+        m_rasterFor = size;
+        m_rasterTime = at;
+        m_rasterBlend = m_blend;
+        m_rasterStill = m_still;
+    }
+    paintSkyRaster(painter, shape, rect, m_raster);
+}
+
+QImage skyRaster(const Mesh &mesh, QSizeF size)
+{
+    const QSize raster(std::max(2, int(std::ceil(size.width() / 4))), std::max(2, int(std::ceil(size.height() / 4))));
+    return renderMesh(mesh, raster);
 }
 
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh)
 {
-    if (rect.width() < 1 || rect.height() < 1)
+    paintSkyRaster(painter, shape, rect, skyRaster(mesh, rect.size()));
+}
+
+void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &image)
+{
+    if (rect.width() < 1 || rect.height() < 1 || image.width() < 2 || image.height() < 2)
         return;
-    const QSize raster(std::max(2, int(std::ceil(rect.width() / 4))), std::max(2, int(std::ceil(rect.height() / 4))));
-    const QImage image = renderMesh(mesh, raster);
+    const QSize raster = image.size();
     // The raster's outer pixel centres land on the card's edges, so the smooth scaling never
     // samples past them.
     const double sx = rect.width() / (raster.width() - 1);
@@ -251,8 +294,11 @@ bool Sky::eventFilter(QObject *watched, QEvent *event)
 
 void Sky::updateFrames()
 {
-    if (!m_still && m_host->isVisible())
+    if (!m_still && m_host->isVisible()) {
+        if (!m_frames.isActive())
+            m_frameTime = m_clock.now();
         m_frames.start();
+    }
     else
         m_frames.stop();
 }
@@ -353,9 +399,13 @@ void Countdown::setText(const QString &text, bool animated)
     m_progress = 1;
     if (animated && !m_previous.isEmpty()) {
         m_progress = 0;
+        m_drawn.start();
         m_slide = Motion::animate(this, 0, 1, Spring{0.5, 0.85}, [this](double v) {
             m_progress = v;
-            update();
+            if (v == 1 || m_drawn.elapsed() >= frameMs) {
+                m_drawn.restart();
+                update();
+            }
         });
     }
     if (resized)
@@ -552,10 +602,8 @@ void NowCard::refresh()
     m_markDone->setEnabled(current.has_value());
     const bool done = m_model.isDone(current);
     m_markDone->setText(done ? QStringLiteral("Done") : QStringLiteral("Mark Done"));
-    m_markDone->updateGeometry();
     m_focus->setText(focus ? QStringLiteral("Focusing") : QStringLiteral("Focus"));
     m_focus->setSymbol(focus ? QStringLiteral("moon.fill") : QStringLiteral("moon"));
-    m_focus->updateGeometry();
 
     m_appLine->setVisible(!signedIn && !m_compact);
     m_appText->setText(QStringLiteral("In Xcode for ") + durationText(m_model.live() + 20));
@@ -586,7 +634,7 @@ void NowCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     const QRectF r = rect();
     shape.addRoundedRect(r, radius(), radius());
-    m_sky->paint(p, shape, r, m_model.clock().now());
+    m_sky->paint(p, shape, r);
 }
 
 void NowCard::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -30,8 +31,10 @@ struct PlanBlock;
 // "%d:%02d:%02d" from an hour on: 1.5 -> "01:30", 0.01 -> "00:01", 61.5 -> "1:01:30".
 QString countdownText(double minutesLeft);
 
-// Fills `shape` (inside `rect`) with the mesh rasterised at about a quarter of the size and
-// scaled smoothly: one frame of the sky.
+// One frame of the sky: the mesh rasterised at about a quarter of `size`, and that raster filling
+// `shape` (inside `rect`), scaled smoothly.
+QImage skyRaster(const Mesh &mesh, QSizeF size);
+void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &raster);
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh);
 
 // The now card's background: a 3 by 3 mesh in blues whose inner points drift, or in the night
@@ -49,6 +52,8 @@ public:
     // A change blends the two palettes over a quarter of a second.
     void setFocusing(bool focusing);
     bool animating() const { return m_frames.isActive(); }
+    // The least movement of a mesh point, in points of the host, that draws a new frame.
+    static constexpr double minimumStep = 1.5;
 
     // The phase at d: 0 when still, else the seconds since 1 January 2001 UTC over 5.
     static double phase(const QDateTime &d, bool still);
@@ -59,14 +64,18 @@ public:
     // The mesh at d, with the palettes blended as far as a change of focusing has gone.
     Mesh mesh(const QDateTime &d) const;
 
-    // Fills `shape` (inside `rect`) with the sky at d.
-    void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QDateTime &d) const;
+    // The moment the current frame shows: taken at each frame, so that other repaints of the
+    // host (a ticking countdown) reuse the frame's raster.
+    QDateTime frameTime() const;
+    // Fills `shape` (inside `rect`) with the current frame.
+    void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateFrames();
+    void nextFrame();
 
     QWidget *m_host;
     Platform::Clock &m_clock;
@@ -75,6 +84,13 @@ private:
     double m_blend = 0; // 0 the normal palette, 1 the focus palette
     QPointer<QVariantAnimation> m_blending;
     QTimer m_frames;
+    QDateTime m_frameTime;
+    // The last raster and what it was made for.
+    QImage m_raster;
+    QSize m_rasterFor;
+    QDateTime m_rasterTime;
+    double m_rasterBlend = -1;
+    bool m_rasterStill = false;
 };
 
 // A capsule button of the now card: white at 0.2 (0.34 pressed), 30 high, shrinking a little
@@ -107,6 +123,7 @@ class Countdown : public QWidget {
 public:
     Countdown(double px, QWidget *parent = nullptr);
     QString text() const { return m_text; }
+    // The slide is drawn at most 20 times a second, like the sky beneath it.
     void setText(const QString &text, bool animated);
 
     QSize sizeHint() const override;
@@ -120,6 +137,7 @@ private:
     QString m_previous;
     double m_progress = 1; // of the slide from m_previous to m_text
     QPointer<QVariantAnimation> m_slide;
+    QElapsedTimer m_drawn; // since the slide's last frame
 };
 
 // The now card: what the plan holds for the present minute over the sky, with buttons to mark
