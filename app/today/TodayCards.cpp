@@ -59,22 +59,48 @@ TodayCards::TodayCards(Model &model, Platform::DesktopEntries &entries, AmountMa
     : QWidget(parent), m_model(model), m_store(*model.account()), m_entries(entries), m_amount(std::move(amount))
 {
     setObjectName(QStringLiteral("todayCards"));
+    // The cards' shadows fall on the page beneath, not cut at this column's edges.
+    holdsNoShadows(this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(18);
 
-    m_appsCard = makeCard(this, 12, m_appsLayout);
-    m_appsCard->setObjectName(QStringLiteral("appsCard"));
-    m_layout->addWidget(m_appsCard);
     m_layout->addStretch(1);
+    makeCards();
 
     connect(&m_store, &AccountStore::dataChanged, this, &TodayCards::rebuildHabits);
     connect(&m_store, &AccountStore::emailChanged, this, &TodayCards::rebuildHabits);
     // Recorded use changes with the tracker's snapshots; the habit rows stay as they are.
     connect(&model, &Model::sourcesChanged, this, &TodayCards::rebuildApps);
     connect(&model, &Model::liveChanged, this, &TodayCards::rebuildApps);
+}
+
+void TodayCards::makeCards()
+{
+    // A card finds the surface its shadow falls on when it is made; made again, the cards find
+    // the one of the column's new place.
+    for (Card *card : {m_habitsCard, m_appsCard}) {
+        if (card) {
+            m_layout->removeWidget(card);
+            card->hide();
+            card->deleteLater();
+        }
+    }
+    m_habitsCard = nullptr;
+    m_buttons.clear();
+    m_appsCard = makeCard(this, 12, m_appsLayout);
+    m_appsCard->setObjectName(QStringLiteral("appsCard"));
+    m_layout->insertWidget(0, m_appsCard);
     rebuildHabits();
     rebuildApps();
+}
+
+bool TodayCards::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        makeCards();
+    return handled;
 }
 
 void TodayCards::rebuildHabits()

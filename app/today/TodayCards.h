@@ -40,7 +40,11 @@ public:
     QString habitsEmptyText() const;
     QString appsEmptyText() const;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void makeCards();
     void rebuildHabits();
     void rebuildApps();
 

@@ -1,6 +1,7 @@
 #include "shell/SeededAccount.h"
 #include "shell/Shots.h"
 
+#include "app/shell/DayView.h"
 #include "app/shell/look/Card.h"
 #include "app/shell/look/ContentUnavailable.h"
 #include "app/shell/look/Palette.h"
@@ -464,6 +465,31 @@ private slots:
         rig.store().signOut();
         QVERIFY(!cards.habitsCard());
         QVERIFY(cards.appsCard());
+    }
+
+    void inTheDayView()
+    {
+        Habits rig({{readId, today, 12}, {stretch, today, 1}, {water, today, 1250}});
+        Tracking::UsageStore use;
+        useFor(use, 9, QStringLiteral("org.gnome.Terminal"), 45 * 60);
+        useFor(use, 10, QStringLiteral("firefox"), 25 * 60);
+        useFor(use, 11, QStringLiteral("code"), 50 * 60);
+        rig.tracker->setSnapshot(use);
+        DayView view(*rig.model, rig.fakes.services());
+        auto *cards = new TodayCards(*rig.model, rig.fakes.desktopEntries);
+        view.setCards(cards);
+        view.resize(1280, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.isWide());
+        // Beside the tasks card, 320 wide.
+        const QRect tasks(view.tasksCard()->mapTo(&view, QPoint(0, 0)), view.tasksCard()->size());
+        const QRect slot(cards->mapTo(&view, QPoint(0, 0)), cards->size());
+        QCOMPARE(slot.width(), 320);
+        QVERIFY(slot.left() > tasks.right());
+        QCOMPARE(cards->habitsDetail(), QStringLiteral("1 of 7 done"));
+        QCOMPARE(cards->appsDetail(), QStringLiteral("2h"));
+        Shots::inBothLooks([&](bool) { Shots::take(view, QStringLiteral("today-dayview-cards")); });
     }
 
     void todayCardsPicture()

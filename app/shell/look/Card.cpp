@@ -221,11 +221,13 @@ private:
     bool m_inside = false;
 };
 
+const char holdsNoShadowsProperty[] = "plenwickHoldsNoShadows";
+
 // A container that only lays out its children and paints nothing of its own.
 bool paintsNothing(const QWidget *w)
 {
-    return w->metaObject() == &QWidget::staticMetaObject && !w->isWindow() && !w->autoFillBackground() &&
-           !w->testAttribute(Qt::WA_StyledBackground);
+    const bool bare = w->metaObject() == &QWidget::staticMetaObject || w->property(holdsNoShadowsProperty).toBool();
+    return bare && !w->isWindow() && !w->autoFillBackground() && !w->testAttribute(Qt::WA_StyledBackground);
 }
 
 // Where a widget's shadow is painted: not in the bare containers that merely lay it out (whose
@@ -380,6 +382,8 @@ bool ShadowHolder::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace
+
+void holdsNoShadows(QWidget *container) { container->setProperty(holdsNoShadowsProperty, true); }
 
 void castShadow(QWidget *widget, double radius, const Shadow &shadow)
 {

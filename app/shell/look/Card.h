@@ -36,6 +36,11 @@ private:
     double m_radius;
 };
 
+// Marks a container of its own class that paints nothing as one that only lays cards out, so
+// their shadows fall on the surface beneath it rather than being cut at its edges (a plain
+// QWidget counts as such without being marked). Call it before its cards are made.
+void holdsNoShadows(QWidget *container);
+
 // Makes `widget`'s parent paint `shadow` beneath it (at the widget's geometry, with radius),
 // for panels that paint their own fill (the card does this for itself).
 void castShadow(QWidget *widget, double radius, const Shadow &shadow = {});
