@@ -125,6 +125,7 @@ void UsageBar::paintEvent(QPaintEvent *)
 SideColumn::SideColumn(Model &model, Platform::DesktopEntries &entries, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
+    holdsNoShadows(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

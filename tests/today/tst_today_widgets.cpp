@@ -2,6 +2,7 @@
 #include "shell/Shots.h"
 #include "shell/ViewRig.h"
 
+#include "app/shell/look/Backdrop.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/TintLabel.h"
 #include "app/state/AccountStore.h"
@@ -261,6 +262,27 @@ private slots:
         for (const AppRow *row : c.column.appRows())
             QCOMPARE(row->minutesText(), QStringLiteral("0m"));
         QCOMPARE(c.column.taskRows().size(), 3);
+    }
+
+    void cardShadowsFallBeyondTheColumn()
+    {
+        // The column only lays its cards out: their shadows fall on the surface beyond it, not cut
+        // at its edges.
+        ViewRig rig;
+        Backdrop bare;
+        bare.resize(400, 1000);
+        const QImage plain = bare.grab().toImage();
+        Backdrop holder;
+        holder.resize(400, 1000);
+        auto *column = new SideColumn(*rig.model, rig.fakes.desktopEntries, &holder);
+        column->setGeometry(40, 20, 292, column->sizeHint().height());
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QCoreApplication::processEvents();
+        const QImage shot = holder.grab().toImage();
+        // Beside the first card, outside the column.
+        const QPoint side(column->x() - 3, column->y() + 60);
+        QVERIFY(qGray(shot.pixel(side)) < qGray(plain.pixel(side)) - 1);
     }
 
     void shots()
