@@ -135,7 +135,9 @@ private slots:
             timeline.setOpened(std::nullopt);
             timeline.setHovered(design.id);
             timeline.dragChanged(design, true, 860, 36);
+            timeline.scrollArea()->ensureWidgetVisible(timeline.planView(design.id), 0, 60);
             Shots::take(w, QStringLiteral("classic-drag"));
+            timeline.scrollArea()->ensureVisible(0, 0);
             timeline.dragChanged(design, true, 860, 0);
             timeline.setHovered(std::nullopt);
         });
