@@ -21,8 +21,14 @@ namespace Plenwick {
 
 namespace {
 
-// A thin bar: a faint track of the full width and the accent part for the fraction (grown in with
-// the page's reveal).
+
+const Account::DayReport *dayOf(const ReportModel &m, int i)
+{
+    return i >= 0 && i < m.week.days.size() ? &m.week.days.at(i) : nullptr;
+}
+
+} // namespace
+
 void paintFillBar(QPainter &p, const QRectF &r, double fraction, double reveal)
 {
     p.save();
@@ -38,13 +44,6 @@ void paintFillBar(QPainter &p, const QRectF &r, double fraction, double reveal)
     }
     p.restore();
 }
-
-const Account::DayReport *dayOf(const ReportModel &m, int i)
-{
-    return i >= 0 && i < m.week.days.size() ? &m.week.days.at(i) : nullptr;
-}
-
-} // namespace
 
 // --- Day columns --------------------------------------------------------------------------------
 

@@ -6,12 +6,17 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QPainter;
 class QToolButton;
 class QVBoxLayout;
 
 namespace Plenwick {
 
 class TintLabel;
+
+// A thin bar: a faint track of the full width and the accent part for the fraction (never below 0
+// or past 1, nothing for NaN), grown in with the page's reveal.
+void paintFillBar(QPainter &painter, const QRectF &rect, double fraction, double reveal);
 
 // The three concentric rings and their legend.
 class RingsView : public QWidget {

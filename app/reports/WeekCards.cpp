@@ -29,20 +29,6 @@ QString shortWeekday(const ReportModel &m, const QString &day)
     return m.calendar.locale().dayName(m.localDate(day).dayOfWeek(), QLocale::ShortFormat);
 }
 
-void paintFillBar(QPainter &p, const QRectF &r, double fraction, double reveal)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(Palette::primary(), 0.08));
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    if (f * reveal > 0) {
-        p.setBrush(Palette::accent());
-        p.drawRoundedRect(QRectF(r.left(), r.top(), f * r.width() * reveal, r.height()), r.height() / 2, r.height() / 2);
-    }
-    p.restore();
-}
 
 QPen dashedInside(const QColor &color, double width, double on, double off)
 {

@@ -1,5 +1,6 @@
 #include "AppRig.h"
 
+#include "backend/FollowLink.h"
 #include "app/shell/HeaderStrip.h"
 #include "app/shell/ReloadLoop.h"
 #include "app/shell/TrackingButton.h"
@@ -43,19 +44,6 @@ QAction *action(QWidget *window, const QString &name)
     return window->findChild<QAction *>(name);
 }
 
-QString followOnce(const QUrl &link)
-{
-    QNetworkAccessManager http;
-    QNetworkRequest request(link);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = http.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-    delete reply;
-    return location;
-}
 
 int loadsSeen(SeededApp &a) { return int(a.server.log(StandIn::match("GET", QStringLiteral("/rest/v1/habits"))).size()); }
 
@@ -467,7 +455,7 @@ private slots:
         QString text;
         if (kind == QLatin1String("reset") || kind == QLatin1String("good")) {
             QCOMPARE(QCoro::waitFor(a.store().sendLink(kind == QLatin1String("reset"), a.email)), AccountStore::Sent::yes);
-            text = followOnce(a.server.outbox().last().link);
+            text = StandIn::followOnce(a.server.outbox().last().link);
         } else if (kind == QLatin1String("failed")) {
             QCOMPARE(QCoro::waitFor(a.store().sendLink(false, a.email)), AccountStore::Sent::yes);
             text = QStringLiteral("wrenfold://auth-callback?code=bogus");

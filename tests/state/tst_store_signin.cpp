@@ -1,4 +1,5 @@
 #include "StoreServer.h"
+#include "backend/FollowLink.h"
 
 #include "account/Supabase.h"
 
@@ -26,20 +27,6 @@ std::optional<QString> text(const char *s)
     return QString::fromUtf8(s);
 }
 
-// Where an emailed verify link sends the browser: the callback with a code, or with an error.
-QString followOnce(const QUrl &link)
-{
-    QNetworkAccessManager http;
-    QNetworkRequest request(link);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = http.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-    delete reply;
-    return location;
-}
 
 // The server's verify link as the real service writes it, on https.
 QString asHttps(QUrl link)
@@ -192,7 +179,7 @@ private slots:
         else if (kind == QLatin1String("noVerifier"))
             link = QStringLiteral("wrenfold://auth-callback?code=abc");
         else if (kind == QLatin1String("code"))
-            link = QStringLiteral("  ") + followOnce(f.server.outbox().last().link) + QStringLiteral("\n");
+            link = QStringLiteral("  ") + StandIn::followOnce(f.server.outbox().last().link) + QStringLiteral("\n");
         else if (kind == QLatin1String("verify"))
             link = asHttps(f.server.outbox().last().link); // this server speaks no TLS
         else if (kind == QLatin1String("badCode"))
@@ -201,8 +188,8 @@ private slots:
             link = QStringLiteral("wrenfold://auth-callback?error_description=Link%2Bexpired%20%3Cb%3Enow%3C/b%3E");
         else {
             const QUrl used = f.server.outbox().last().link;
-            QVERIFY(!followOnce(used).contains(QStringLiteral("error")));
-            link = followOnce(used);
+            QVERIFY(!StandIn::followOnce(used).contains(QStringLiteral("error")));
+            link = StandIn::followOnce(used);
         }
         const int tokenRequests = f.requests("POST", QStringLiteral("/auth/v1/token"));
         QCOMPARE(QCoro::waitFor(f.store->open(link)), handled);
@@ -235,7 +222,7 @@ private slots:
         f.addUser(QStringLiteral("ann@example.com"));
         QCOMPARE(QCoro::waitFor(f.store->sendLink(true, QStringLiteral("ann@example.com"))), AccountStore::Sent::yes);
         QCOMPARE(f.store->notice(), std::optional<QString>(resetSent));
-        QVERIFY(QCoro::waitFor(f.store->open(followOnce(f.server.outbox().last().link))));
+        QVERIFY(QCoro::waitFor(f.store->open(StandIn::followOnce(f.server.outbox().last().link))));
         QVERIFY(f.store->loadedAt());
         QVERIFY(f.store->needsPassword());
 
@@ -269,7 +256,7 @@ private slots:
         QString link = QStringLiteral("wrenfold://auth-callback?code=abc");
         if (kind == QLatin1String("reset")) {
             QCOMPARE(QCoro::waitFor(f.store->sendLink(true, QStringLiteral("ann@example.com"))), AccountStore::Sent::yes);
-            link = followOnce(f.server.outbox().last().link);
+            link = StandIn::followOnce(f.server.outbox().last().link);
         } else if (kind == QLatin1String("other")) {
             link = QStringLiteral("wrenfold://elsewhere?code=abc");
         } else if (kind == QLatin1String("noServer")) {
