@@ -912,7 +912,7 @@ private slots:
         PlanRow *lunch = rowTitled(view, QStringLiteral("Lunch"));
         QPointer<BlockMenu> own = lunch->popUpMenu(lunch->mapToGlobal(QPoint(5, 5)));
         QPointer<PlanRow> gone = lunch;
-        own->item(QStringLiteral("Remove from Plan"))->trigger();
+        QTest::mouseClick(own, Qt::LeftButton, {}, own->actionGeometry(own->item(QStringLiteral("Remove from Plan"))).center());
         QVERIFY(!rowTitled(view, QStringLiteral("Lunch")));
         QTRY_VERIFY(!gone);
         QVERIFY(!own);
