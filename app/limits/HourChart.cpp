@@ -143,16 +143,7 @@ void HourChart::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(callout);
 
     // Minute lines on the trailing side.
-    for (double v : {0.0, 30.0, 60.0}) {
-        const double y = f.yPos(v);
-        p.setPen(QPen(Palette::hairline(), 1));
-        p.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
-        if (v > 0) {
-            p.setPen(Palette::secondary());
-            p.drawText(QRectF(f.plot.right() + 6, y - fm.height() / 2, trailing - 6, fm.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, durationText(v));
-        }
-    }
+    paintValueLines(p, f, {0.0, 30.0, 60.0}, [](double v) { return durationText(v); });
     // Hour labels below.
     p.setPen(Palette::secondary());
     for (int h = 0; h < 24; h += 2) {
@@ -178,9 +169,7 @@ void HourChart::paintEvent(QPaintEvent *)
         QList<QPointF> points;
         for (int h = 0; h < 24 && h < usual->size(); ++h)
             points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
-        QPen pen(withOpacity(Palette::primary(), 0.55), 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({4 / 1.5, 4 / 1.5});
-        p.setPen(pen);
+        p.setPen(dashedGuidePen());
         p.setBrush(Qt::NoBrush);
         p.drawPath(PlotFrame::monotoneLine(points));
         p.setPen(Palette::secondary());

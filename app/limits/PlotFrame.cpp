@@ -107,11 +107,35 @@ QPainterPath PlotFrame::monotoneLine(const QList<QPointF> &p)
 
 #include "app/shell/look/Palette.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPainter>
 
 namespace Plenwick {
 
 QColor appColor(const TrackedApp &app) { return adaptiveColor(app.dark, app.light); }
+
+void paintValueLines(QPainter &p, const PlotFrame &f, const QList<double> &values, const std::function<QString(double)> &label)
+{
+    const QFontMetricsF fm(p.font());
+    for (double v : values) {
+        const double y = f.yPos(v);
+        p.setPen(QPen(Palette::hairline(), 1));
+        p.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
+        if (v > 0) {
+            p.setPen(Palette::secondary());
+            p.drawText(QRectF(f.plot.right() + 6, y - fm.height() / 2, 200, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       label(v));
+        }
+    }
+}
+
+QPen dashedGuidePen()
+{
+    QPen pen(withOpacity(Palette::primary(), 0.55), 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({4 / 1.5, 4 / 1.5}); // in pen widths
+    return pen;
+}
 
 QBrush appFill(const TrackedApp &app, const QRectF &rect)
 {

@@ -37,6 +37,11 @@ struct PlotFrame {
 #include "app/state/ViewTypes.h"
 
 #include <QBrush>
+#include <QPen>
+
+#include <functional>
+
+class QPainter;
 
 namespace Plenwick {
 
@@ -44,5 +49,12 @@ namespace Plenwick {
 // pieces are filled with.
 QBrush appFill(const TrackedApp &app, const QRectF &rect);
 QColor appColor(const TrackedApp &app);
+
+// A chart's value lines across the plot in the hairline colour, each above 0 labelled on the
+// trailing side in the current font.
+void paintValueLines(QPainter &painter, const PlotFrame &frame, const QList<double> &values,
+                     const std::function<QString(double)> &label);
+// The dashed line of a usual or average amount: the text colour at 55 %, 1.5 wide, dashed 4 on 4 off.
+QPen dashedGuidePen();
 
 } // namespace Plenwick

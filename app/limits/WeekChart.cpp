@@ -66,17 +66,9 @@ void WeekChart::paintEvent(QPaintEvent *)
     p.setFont(callout);
     const QLocale &locale = m_state->calendar().locale();
 
-    for (double v : ticks()) {
-        const double y = f.yPos(v);
-        p.setPen(QPen(Palette::hairline(), 1));
-        p.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
-        if (v > 0) {
-            p.setPen(Palette::secondary());
-            p.drawText(QRectF(f.plot.right() + 6, y - fm.height() / 2, trailing - 6, fm.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       locale.toString(v, 'g', QLocale::FloatingPointShortest) + QLatin1Char('h'));
-        }
-    }
+    paintValueLines(p, f, ticks(), [&locale](double v) {
+        return locale.toString(v, 'g', QLocale::FloatingPointShortest) + QLatin1Char('h');
+    });
 
     const int n = int(m_days.size());
     const QFont total = Fonts::equalDigits(Fonts::sized(12, QFont::DemiBold));
@@ -110,9 +102,7 @@ void WeekChart::paintEvent(QPaintEvent *)
     }
 
     if (const auto average = m_state->weekAverage()) {
-        QPen pen(withOpacity(Palette::primary(), 0.55), 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({4 / 1.5, 4 / 1.5});
-        p.setPen(pen);
+        p.setPen(dashedGuidePen());
         const double y = f.yPos(*average / 60);
         p.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
     }

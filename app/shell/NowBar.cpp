@@ -1,5 +1,7 @@
 #include "app/shell/NowBar.h"
 
+#include "app/shell/look/Controls.h"
+
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Palette.h"
@@ -23,38 +25,6 @@ constexpr int progressWidth = 420;
 constexpr int progressHeight = 6;
 } // namespace
 
-NowProgress::NowProgress(QWidget *parent) : QWidget(parent)
-{
-    setFixedHeight(progressHeight);
-    setMaximumWidth(progressWidth);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Progress"));
-}
-
-void NowProgress::setValue(double value)
-{
-    if (value == m_value)
-        return;
-    m_value = value;
-    update();
-}
-
-QSize NowProgress::sizeHint() const { return QSize(progressWidth, progressHeight); }
-
-void NowProgress::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const double r = height() / 2.0;
-    p.setBrush(Palette::hairline());
-    p.drawRoundedRect(QRectF(rect()), r, r);
-    const double fraction = std::clamp(m_value, 0.0, 1.0);
-    if (fraction > 0) {
-        p.setBrush(Palette::accent());
-        p.drawRoundedRect(QRectF(0, 0, std::max(width() * fraction, double(height())), height()), r, r);
-    }
-}
 
 NowBar::NowBar(Model &model, QWidget *parent) : Card(parent, 18), m_model(model)
 {
@@ -72,9 +42,12 @@ NowBar::NowBar(Model &model, QWidget *parent) : Card(parent, 18), m_model(model)
     m_progressRow = new QWidget(this);
     auto *progressLayout = new QVBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(0, 6, 0, 0);
-    m_progress = new NowProgress(m_progressRow);
-    progressLayout->addWidget(m_progress, 0, Qt::AlignLeft);
+    // The shared progress line, at most 420 wide, kept to the left.
+    m_progress = new ProgressLine(m_progressRow);
+    m_progress->setFixedHeight(progressHeight);
+    m_progress->setMaximumWidth(progressWidth);
     m_progress->setMinimumWidth(0);
+    progressLayout->addWidget(m_progress);
     texts->addWidget(m_caption);
     texts->addWidget(m_headline);
     texts->addWidget(m_detail);

@@ -10,24 +10,9 @@ class QPushButton;
 namespace Plenwick {
 
 class CappedLabel;
+class ProgressLine;
 class Model;
 class TintLabel;
-
-// The progress of the current block: a capsule at most 420 px wide, filled in the accent.
-class NowProgress : public QWidget {
-    Q_OBJECT
-public:
-    explicit NowProgress(QWidget *parent = nullptr);
-    double value() const { return m_value; }
-    void setValue(double value);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_value = 0;
-};
 
 // The first card of the day view: what the plan says for this minute. A running block is named
 // with its time left, a progress bar and, unless it is a break, "Mark Done"; otherwise the next
@@ -63,7 +48,7 @@ private:
     CappedLabel *m_headline;
     TintLabel *m_detail;
     QWidget *m_progressRow;
-    NowProgress *m_progress;
+    ProgressLine *m_progress;
     QPushButton *m_button;
 };
 
