@@ -1,11 +1,17 @@
 #include "account/SupabaseRemote.h"
 
+#include "json/JsonRead.h"
 #include "sync/Catalogue.h"
+#include "sync/RowsText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace Account {
 
@@ -72,7 +78,101 @@ RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
     return RemoteRow(id.toString(), userId.toString(), std::move(data), std::move(clocks), qint64(v));
 }
 
-QList<RemoteRow> decodeRows(const QByteArray &body, const QStringList &columns)
+// A page of rows read the quick way, straight into the rows; absent when the quick reader
+// declines, and the page is then decoded as a QJsonDocument (which also explains a refusal).
+class QuickRows {
+public:
+    explicit QuickRows(const QStringList &columns)
+    {
+        for (const QString &column : columns) {
+            const std::string &utf8 = m_keep.emplace_back(column.toStdString());
+            m_columns.emplace(std::string_view(utf8), column);
+        }
+    }
+
+    std::optional<QList<RemoteRow>> read(const QByteArray &body)
+    {
+        rapidjson::Document document;
+        if (!Json::parseDocument(body, document) || !document.IsArray())
+            return std::nullopt;
+        QList<RemoteRow> rows;
+        rows.reserve(document.Size());
+        for (const rapidjson::Value &json : document.GetArray()) {
+            std::optional<RemoteRow> row = readRow(json);
+            if (!row)
+                return std::nullopt;
+            rows.append(std::move(*row));
+        }
+        return rows;
+    }
+
+private:
+    std::optional<RemoteRow> readRow(const rapidjson::Value &json)
+    {
+        if (!json.IsObject())
+            return std::nullopt;
+        const rapidjson::Value *id = nullptr;
+        const rapidjson::Value *userId = nullptr;
+        const rapidjson::Value *version = nullptr;
+        const rapidjson::Value *clockJson = nullptr;
+        Sync::Data data;
+        const auto once = [](const rapidjson::Value *&slot, const rapidjson::Value &value) {
+            if (slot)
+                return false;
+            slot = &value;
+            return true;
+        };
+        for (auto m = json.MemberBegin(); m != json.MemberEnd(); ++m) {
+            const std::string_view name(m->name.GetString(), m->name.GetStringLength());
+            // A key twice: QJsonDocument keeps the last; declined.
+            if ((name == "id" && !once(id, m->value)) || (name == "user_id" && !once(userId, m->value))
+                || (name == "row_version" && !once(version, m->value))
+                || (name == "field_clocks" && !once(clockJson, m->value)))
+                return std::nullopt;
+            const auto column = m_columns.find(name);
+            if (column == m_columns.end())
+                continue;
+            std::optional<Sync::Value> value = Sync::valueOf(m->value);
+            if (!value || data.contains(column->second))
+                return std::nullopt;
+            data.insert(column->second, std::move(*value));
+        }
+        if (!id || !id->IsString() || !userId || !userId->IsString() || !version || !version->IsNumber())
+            return std::nullopt;
+        const double v = std::trunc(Json::number(*version)->toDouble());
+        if (!(v >= -9.2e18 && v <= 9.2e18))
+            return std::nullopt;
+        Sync::Clocks clocks;
+        if (!Json::isAbsent(clockJson)) {
+            if (!clockJson->IsObject())
+                return std::nullopt;
+            for (auto m = clockJson->MemberBegin(); m != clockJson->MemberEnd(); ++m) {
+                const QString field = name(m->name);
+                std::optional<Sync::FieldClock> clock = Sync::fieldClockOf(m->value);
+                if (!clock || clocks.contains(field))
+                    return std::nullopt;
+                clocks.insert(field, std::move(*clock));
+            }
+        }
+        return RemoteRow(Json::text(*id), name(*userId), std::move(data), std::move(clocks), qint64(v));
+    }
+
+    // Field names and the user id come back in every row: each is made into a QString once.
+    QString name(const rapidjson::Value &text)
+    {
+        const std::string_view key(text.GetString(), text.GetStringLength());
+        if (const auto found = m_names.find(key); found != m_names.end())
+            return found->second;
+        const std::string &kept = m_keep.emplace_back(key);
+        return m_names.emplace(std::string_view(kept), Json::text(text)).first->second;
+    }
+
+    std::deque<std::string> m_keep;
+    std::unordered_map<std::string_view, QString> m_columns;
+    std::unordered_map<std::string_view, QString> m_names;
+};
+
+QList<RemoteRow> documentRows(const QByteArray &body, const QStringList &columns)
 {
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
@@ -131,7 +231,7 @@ QCoro::Task<QList<RemoteRow>> request(Supabase server, SupabaseRemote::Token tok
     }
     auto sent = server.send(std::move(r));
     const QByteArray reply = co_await sent;
-    co_return decodeRows(reply, columns);
+    co_return SupabaseRemote::decodeRows(reply, columns);
 }
 
 QCoro::Task<Sync::Result<QList<RemoteRow>>> fetchRows(Supabase server, SupabaseRemote::Token token, QString table,
@@ -229,6 +329,23 @@ QCoro::Task<Sync::Result<std::optional<RemoteRow>>> updateRow(Supabase server, S
 
 SupabaseRemote::SupabaseRemote(Supabase server, Token token) : m_server(std::move(server)), m_token(std::move(token))
 {
+}
+
+QList<RemoteRow> SupabaseRemote::decodeRows(const QByteArray &body, const QStringList &columns)
+{
+    if (std::optional<QList<RemoteRow>> quick = decodeRowsQuickly(body, columns))
+        return std::move(*quick);
+    return documentRows(body, columns);
+}
+
+std::optional<QList<RemoteRow>> SupabaseRemote::decodeRowsQuickly(const QByteArray &body, const QStringList &columns)
+{
+    return QuickRows(columns).read(body);
+}
+
+QList<RemoteRow> SupabaseRemote::decodeRowsFromDocument(const QByteArray &body, const QStringList &columns)
+{
+    return documentRows(body, columns);
 }
 
 QStringList SupabaseRemote::columns(const QString &table)

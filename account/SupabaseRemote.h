@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace Account {
 
@@ -36,6 +37,14 @@ public:
     static QStringList columns(const QString &table);
     // The PostgREST filter for a list of ids: in.("a","b"), each quoted with \ and " escaped.
     static QString idFilter(const QStringList &ids);
+
+    // A page of rows as the server sends it, keeping the given columns as row data: read the
+    // quick way, or, where the quick reader declines, as a QJsonDocument, which also throws the
+    // DecodingError or AccountError that names what it refuses.
+    static QList<Sync::RemoteRow> decodeRows(const QByteArray &body, const QStringList &columns);
+    // Its two readers on their own: the quick one (absent where it declines) and the other.
+    static std::optional<QList<Sync::RemoteRow>> decodeRowsQuickly(const QByteArray &body, const QStringList &columns);
+    static QList<Sync::RemoteRow> decodeRowsFromDocument(const QByteArray &body, const QStringList &columns);
 
 private:
     Supabase m_server;

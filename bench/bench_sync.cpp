@@ -1,9 +1,9 @@
 #include "sync/MemoryRemote.h"
 #include "sync/SyncTestSupport.h"
 
+#include "sync/RowsText.h"
 #include "sync/SyncEngine.h"
 
-#include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -131,7 +131,7 @@ static void BM_SyncEditIn10kStore(benchmark::State &state)
 BENCHMARK(BM_SyncEditIn10kStore)->Unit(benchmark::kMicrosecond);
 
 // Taking the unsent rows out of a store of 10,000 rows of which 1,000 are dirty,
-// and encoding them as the unsent-rows file's JSON.
+// and encoding them as the unsent-rows file's JSON, as the account store writes it.
 static void BM_SyncUnsentAndEncode1k(benchmark::State &state)
 {
     auto remote = std::make_shared<SyncTest::MemoryRemote>();
@@ -144,11 +144,9 @@ static void BM_SyncUnsentAndEncode1k(benchmark::State &state)
     qint64 bytes = 0;
     for (auto _ : state) {
         const SyncEngine::Unsent unsent = engine.unsent();
-        Result<QJsonObject> rows = rowStoreToJson(unsent.rows);
-        QJsonObject file{{"clock", unsent.clock}, {"rows", *rows}};
-        const QByteArray json = QJsonDocument(file).toJson(QJsonDocument::Compact);
-        bytes = json.size();
-        benchmark::DoNotOptimize(json.constData());
+        const std::optional<QByteArray> json = unsentFileText(unsent.rows, unsent.clock);
+        bytes = json->size();
+        benchmark::DoNotOptimize(json->constData());
     }
     state.counters["bytes"] = double(bytes);
 }

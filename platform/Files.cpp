@@ -106,7 +106,7 @@ bool makeFolders(const QString &folder)
     return QFileInfo(folder).isDir();
 }
 
-bool writeAll(int fd, const QByteArray &contents)
+bool writeAll(int fd, QByteArrayView contents)
 {
     const char *at = contents.constData();
     qsizetype left = contents.size();
@@ -198,6 +198,12 @@ struct Temporary {
 
 std::optional<QString> writeWholeFile(const QString &path, const QByteArray &contents, FileMode mode)
 {
+    return writeWholeFile(path, {QByteArrayView(contents)}, mode);
+}
+
+std::optional<QString> writeWholeFile(const QString &path, std::initializer_list<QByteArrayView> pieces,
+                                      FileMode mode)
+{
     const QFileInfo info(path);
     if (!makeFolders(info.absolutePath()))
         return QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());
@@ -229,8 +235,10 @@ std::optional<QString> writeWholeFile(const QString &path, const QByteArray &con
         return errnoText(errno);
     if (setMode && ::fchmod(file.fd, fileMode) != 0)
         return errnoText(errno);
-    if (!writeAll(file.fd, contents))
-        return errnoText(errno);
+    for (const QByteArrayView piece : pieces) {
+        if (!writeAll(file.fd, piece))
+            return errnoText(errno);
+    }
     // On disk before it replaces the old file, so a power cut leaves one or the other whole.
     ::fdatasync(file.fd);
     if (!file.link(finalName) || !file.commit(finalName))

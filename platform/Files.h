@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace Platform {
@@ -31,6 +33,9 @@ enum class FileMode { Default, OwnerOnly };
 // is left behind. A process killed while committing may leave one, named
 // "<file name>.saving-<six letters or digits>"; removeLeftovers() clears those.
 std::optional<QString> writeWholeFile(const QString &path, const QByteArray &contents,
+                                      FileMode mode = FileMode::Default);
+// The same, with the contents given in pieces written one after another.
+std::optional<QString> writeWholeFile(const QString &path, std::initializer_list<QByteArrayView> pieces,
                                       FileMode mode = FileMode::Default);
 
 // Removes the temporaries that writeWholeFile(path, ...) left beside the file when a process

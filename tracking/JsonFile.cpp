@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -86,53 +85,6 @@ bool readOptionalInstant(const QJsonValue &v, std::optional<Instant> &out)
     if (!readInstant(v, t))
         return false;
     out = t;
-    return true;
-}
-
-void appendString(QByteArray &out, const QString &text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out.append('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.append('\\');
-            out.append(c);
-        } else if (byte < 0x20) {
-            switch (c) {
-            case '\n': out.append("\\n", 2); break;
-            case '\r': out.append("\\r", 2); break;
-            case '\t': out.append("\\t", 2); break;
-            case '\b': out.append("\\b", 2); break;
-            case '\f': out.append("\\f", 2); break;
-            default: {
-                const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
-                out.append(escaped, sizeof escaped);
-            }
-            }
-        } else {
-            out.append(c);
-        }
-    }
-    out.append('"');
-}
-
-void appendInteger(QByteArray &out, qint64 n)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-    out.append(buffer, result.ptr - buffer);
-}
-
-bool appendInstant(QByteArray &out, Instant t)
-{
-    if (!std::isfinite(t.sinceReference))
-        return false;
-    // Shortest text that reads back as the same double.
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, t.sinceReference);
-    out.append(buffer, result.ptr - buffer);
     return true;
 }
 

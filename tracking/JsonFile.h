@@ -54,10 +54,4 @@ bool readInstant(const QJsonValue &v, Instant &out);
 bool readOptionalInstant(const QJsonValue &v, std::optional<Instant> &out);
 inline bool isAbsent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
-// A compact writer for the large usage file, several times faster than building a QJsonDocument.
-void appendString(QByteArray &out, const QString &text);
-void appendInteger(QByteArray &out, qint64 n);
-// False for an infinite or undefined instant, which JSON cannot hold.
-bool appendInstant(QByteArray &out, Instant t);
-
 } // namespace Tracking::JsonFile

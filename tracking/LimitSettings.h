@@ -79,6 +79,11 @@ struct LimitSettings {
     std::optional<QByteArray> toJson() const;
     // Absent when the bytes are not a valid settings document.
     static std::optional<LimitSettings> fromJson(const QByteArray &bytes);
+    // The two readers of fromJson(), which takes the first that gives settings: the quick one,
+    // absent where it declines (see json/JsonRead.h), and the one of the whole rule set through
+    // QJsonDocument, absent where the bytes do not decode.
+    static std::optional<LimitSettings> fromJsonQuickly(const QByteArray &bytes);
+    static std::optional<LimitSettings> fromJsonDocument(const QByteArray &bytes);
 
     // Replaces the first limit with the same id in place, or appends.
     void set(const AppLimit &limit);

@@ -2,6 +2,7 @@
 
 #include "tracking/Checked.h"
 #include "tracking/JsonFile.h"
+#include "tracking/UsageFile.h"
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -112,66 +113,10 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
 
 std::optional<QByteArray> UsageStore::toJson() const
 {
-    QByteArray out;
-    qsizetype lists = 0;
-    for (const DayApps &day : days)
-        lists += day.size();
-    out.reserve(64 + lists * 24 * 5 + apps.size() * 64 + (spans ? spans->size() * 80 : 0));
-
-    out.append("{\"apps\":[");
-    for (qsizetype i = 0; i < apps.size(); ++i) {
-        out.append(i ? ",{\"id\":" : "{\"id\":");
-        appendString(out, apps[i].id);
-        out.append(",\"name\":");
-        appendString(out, apps[i].name);
-        out.append('}');
-    }
-    out.append("],\"days\":{");
-    bool firstDay = true;
-    for (auto day = days.cbegin(); day != days.cend(); ++day) {
-        if (!firstDay)
-            out.append(',');
-        firstDay = false;
-        appendString(out, day.key());
-        out.append(":{");
-        bool firstApp = true;
-        for (auto list = day->cbegin(); list != day->cend(); ++list) {
-            if (!firstApp)
-                out.append(',');
-            firstApp = false;
-            appendString(out, list.key());
-            out.append(":[");
-            for (qsizetype h = 0; h < list->size(); ++h) {
-                if (h)
-                    out.append(',');
-                appendInteger(out, list->at(h));
-            }
-            out.append(']');
-        }
-        out.append('}');
-    }
-    out.append('}');
-    if (spans) {
-        out.append(",\"spans\":[");
-        for (qsizetype i = 0; i < spans->size(); ++i) {
-            const Span &span = spans->at(i);
-            out.append(i ? ",{\"app\":" : "{\"app\":");
-            appendString(out, span.app);
-            out.append(",\"start\":");
-            if (!appendInstant(out, span.start))
-                return std::nullopt;
-            out.append(",\"end\":");
-            if (!appendInstant(out, span.end))
-                return std::nullopt;
-            out.append('}');
-        }
-        out.append(']');
-    }
-    out.append('}');
-    return out;
+    return UsageWriter().encode(*this);
 }
 
-std::optional<UsageStore> UsageStore::fromJson(const QByteArray &bytes)
+std::optional<UsageStore> readUsageDocument(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -236,6 +181,13 @@ std::optional<UsageStore> UsageStore::fromJson(const QByteArray &bytes)
     return store;
 }
 
+std::optional<UsageStore> UsageStore::fromJson(const QByteArray &bytes)
+{
+    if (std::optional<UsageStore> quick = readUsageQuickly(bytes))
+        return quick;
+    return readUsageDocument(bytes);
+}
+
 UsageStore UsageStore::load(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
     return JsonFile::load<UsageStore>(path, clock, log);
@@ -248,10 +200,7 @@ UsageStore UsageStore::load(const QString &path)
 
 std::optional<QString> UsageStore::save(const QString &path) const
 {
-    const std::optional<QByteArray> bytes = toJson();
-    if (!bytes)
-        return QStringLiteral("The screen-time record holds a time that cannot be written.");
-    return Platform::writeWholeFile(path, *bytes);
+    return UsageWriter().save(*this, path);
 }
 
 } // namespace Tracking

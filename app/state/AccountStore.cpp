@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "sync/Catalogue.h"
 #include "sync/Clock.h"
+#include "sync/RowsText.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -344,24 +345,14 @@ struct AccountStore::Private {
         Saved saved;
         if (file.state == Platform::DataFile::State::Unreadable) {
             problem = file.problem;
+        } else if (std::optional<Sync::UnsentFile> quick = Sync::readUnsentFileQuickly(file.bytes)) {
+            return Saved{std::move(quick->rows), std::move(quick->clock)};
         } else {
-            QJsonParseError parse{};
-            const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parse);
-            const QJsonObject object = doc.object();
-            if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-                problem = parse.error != QJsonParseError::NoError ? parse.errorString()
-                                                                   : QStringLiteral("not a JSON object");
-            } else if (!object.value(QStringLiteral("clock")).isString()) {
-                problem = QStringLiteral("no clock");
-            } else if (!object.contains(QStringLiteral("rows"))) {
-                problem = QStringLiteral("no rows");
-            } else {
-                auto rows = Sync::rowStoreFromJson(object.value(QStringLiteral("rows")));
-                if (!rows)
-                    problem = rows.error().text;
-                else
-                    return Saved{rows.value(), object.value(QStringLiteral("clock")).toString()};
-            }
+            // What the quick reader declines, the whole rule set decides, and says why.
+            Sync::Result<Sync::UnsentFile> read = Sync::readUnsentFileDocument(file.bytes);
+            if (read)
+                return Saved{std::move(read->rows), std::move(read->clock)};
+            problem = read.error().text;
         }
         const Platform::SetAsideResult aside = Platform::setAside(path, services.clock);
         services.log.line(QStringLiteral("Unsent changes could not be read (") + problem
@@ -372,16 +363,15 @@ struct AccountStore::Private {
 
     void writeUnsent(const Sync::RowStore &rows, const QString &clock, const QString &userId)
     {
-        const auto json = Sync::rowStoreToJson(rows);
-        if (!json) {
-            services.log.line(QStringLiteral("Unsent changes could not be saved: ") + json.error().text);
+        const std::optional<QByteArray> bytes = Sync::unsentFileText(rows, clock);
+        if (!bytes) {
+            // Only a value without a JSON form stops the text; the tree encoder says which.
+            const auto json = Sync::rowStoreToJson(rows);
+            services.log.line(QStringLiteral("Unsent changes could not be saved: ")
+                              + (json ? QStringLiteral("a value has no JSON form.") : json.error().text));
             return;
         }
-        QJsonObject object;
-        object.insert(QStringLiteral("clock"), clock);
-        object.insert(QStringLiteral("rows"), json.value());
-        const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-        if (const auto failed = Platform::writeWholeFile(unsentPath(userId), bytes, Platform::FileMode::OwnerOnly))
+        if (const auto failed = Platform::writeWholeFile(unsentPath(userId), *bytes, Platform::FileMode::OwnerOnly))
             services.log.line(QStringLiteral("Unsent changes could not be saved: ") + *failed);
     }
 

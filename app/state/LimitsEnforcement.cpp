@@ -18,7 +18,7 @@ void Limits::check(Tracking::Instant now, const Tracker &tracker)
         show(QStringLiteral("Focus finished"), QStringLiteral("Your apps are open to you again."));
     }
 
-    const std::optional<Platform::RunningApplication> front = m_services.workspace.frontmostApplication();
+    const std::optional<Platform::RunningApplication> front = tracker.frontmostApplication();
     if (!front || !front->bundleIdentifier || front->bundleIdentifier->isEmpty())
         return;
     const QString id = *front->bundleIdentifier;

@@ -5,6 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 namespace Plenwick {
@@ -38,6 +40,9 @@ bool Tracker::isUncounted(const QString &id)
 
 void Tracker::setSnapshot(const Tracking::UsageStore &snapshot)
 {
+    // From outside any store may come; the next publication compares it whole.
+    if (&snapshot != &m_store)
+        m_snapshotFollows = false;
     if (snapshot == m_snapshot)
         return;
     m_snapshot = snapshot;
@@ -95,6 +100,32 @@ void Tracker::runCheck(Tracking::Instant now)
         Limits::shared().check(now, *this);
 }
 
+std::optional<Platform::RunningApplication> Tracker::frontmostApplication() const
+{
+    if (!m_inTick)
+        return m_services.workspace.frontmostApplication();
+    if (!m_tickFront)
+        m_tickFront = m_services.workspace.frontmostApplication();
+    return *m_tickFront;
+}
+
+bool Tracker::userAway(double uptime)
+{
+    // Idle time grows by at most the time that passes, so an answer of i seconds rules out both
+    // thresholds for a while: nobody is asked until i plus the time since could reach one. The
+    // question comes a few seconds early, as an answer may itself be a moment old.
+    constexpr double early = 5;
+    const double atMost = m_idle ? m_idle->seconds + (uptime - m_idle->at) : Tracking::mediaIdleAfter;
+    if (atMost < Tracking::idleAfter - early)
+        return false;
+    if (atMost < Tracking::mediaIdleAfter - early && displaySleepPrevented())
+        return false;
+    const double idle = m_services.idle.secondsSinceLastInput();
+    m_idle = IdleAnswer{idle, uptime};
+    // The power assertions are asked only once the user may be away.
+    return idle >= Tracking::idleAfter && Tracking::isIdle(idle, displaySleepPrevented());
+}
+
 void Tracker::tick()
 {
     const Tracking::Instant now = Tracking::Instant::fromDateTime(m_services.clock.now());
@@ -105,23 +136,26 @@ void Tracker::tick()
     if (elapsed >= shortestTick) {
         m_last = now;
         m_lastUptime = uptime;
+        m_inTick = true;
+        const auto tickDone = qScopeGuard([this] {
+            m_inTick = false;
+            m_tickFront.reset();
+        });
         if (!m_locked)
             runCheck(now);
         if (elapsed <= longestTick && !m_paused && !m_locked) {
-            const std::optional<Platform::RunningApplication> front = m_services.workspace.frontmostApplication();
+            const std::optional<Platform::RunningApplication> front = frontmostApplication();
             if (front) {
                 const QString name = front->localizedName.value_or(QString());
                 const QString id = front->bundleIdentifier && !front->bundleIdentifier->isEmpty()
                     ? *front->bundleIdentifier
                     : name;
-                if (!id.isEmpty() && !isUncounted(id)) {
-                    const double idle = m_services.idle.secondsSinceLastInput();
-                    // The power assertions are asked only once the user may be away.
-                    const bool away = idle >= Tracking::idleAfter && Tracking::isIdle(idle, displaySleepPrevented());
-                    if (!away) {
-                        const qint64 seconds = std::max<qint64>(1, std::llround(elapsed));
-                        m_store.add(now, id, name.isEmpty() ? id : name, seconds, m_calendar);
-                    }
+                if (!id.isEmpty() && !isUncounted(id) && !userAway(uptime)) {
+                    const qint64 seconds = std::max<qint64>(1, std::llround(elapsed));
+                    m_store.add(now, id, name.isEmpty() ? id : name, seconds, m_calendar);
+                    const QString day = Tracking::UsageStore::dayKey(now, m_calendar);
+                    if (m_changedDays.isEmpty() || m_changedDays.constLast() != day)
+                        m_changedDays.append(day);
                 }
             }
         }
@@ -130,13 +164,44 @@ void Tracker::tick()
     if (m_ticks % saveEvery == 0)
         save();
     else if (m_ticks % snapshotEvery == 0)
+        publish();
+}
+
+void Tracker::publish()
+{
+    if (!m_snapshotFollows) {
+        m_changedDays.clear();
+        m_snapshotFollows = true;
         setSnapshot(m_store);
+        return;
+    }
+    bool changed = m_snapshot.apps != m_store.apps || m_snapshot.spans != m_store.spans;
+    m_snapshot.apps = m_store.apps;
+    m_snapshot.spans = m_store.spans;
+    for (const QString &key : std::as_const(m_changedDays)) {
+        const auto live = m_store.days.constFind(key);
+        const auto shown = std::as_const(m_snapshot.days).constFind(key);
+        if (live == m_store.days.cend()) {
+            if (shown != m_snapshot.days.cend()) {
+                m_snapshot.days.remove(key);
+                changed = true;
+            }
+            continue;
+        }
+        if (shown != m_snapshot.days.cend() && (shown->isSharedWith(*live) || *shown == *live))
+            continue;
+        m_snapshot.days.insert(key, *live);
+        changed = true;
+    }
+    m_changedDays.clear();
+    if (changed)
+        emit snapshotChanged();
 }
 
 void Tracker::save()
 {
-    setSnapshot(m_store);
-    if (const std::optional<QString> error = m_store.save(m_file))
+    publish();
+    if (const std::optional<QString> error = m_writer.save(m_store, m_file))
         m_services.log.line(QStringLiteral("Screen time could not be saved: ") + *error);
 }
 

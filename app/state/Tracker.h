@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "tracking/UsageFile.h"
 #include "tracking/UsageStore.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -58,6 +60,9 @@ public:
     void setPaused(bool paused);
     // The live record; the limits check reads today's seconds from it.
     const Tracking::UsageStore &store() const { return m_store; }
+    // The application in front. Within a tick it is looked up once, and the limits check and
+    // the count share that answer; outside a tick the workspace is asked.
+    std::optional<Platform::RunningApplication> frontmostApplication() const;
 
     QString file() const { return m_file; }
     QTimeZone calendar() const { return m_calendar; }
@@ -80,6 +85,9 @@ signals:
 
 private:
     void runCheck(Tracking::Instant now);
+    bool userAway(double uptime);
+    // Assigns the live store to the snapshot, comparing and copying only the days changed since.
+    void publish();
 
     Platform::Services m_services;
     QString m_file;
@@ -97,6 +105,21 @@ private:
     double m_lastUptime = 0;
     bool m_locked = false;
     qint64 m_ticks = 0;
+
+    // The frontmost application of the running tick, once looked up.
+    mutable std::optional<std::optional<Platform::RunningApplication>> m_tickFront;
+    bool m_inTick = false;
+    // The latest idle time asked for, and when (on the uptime clock).
+    struct IdleAnswer {
+        double seconds = 0;
+        double at = 0;
+    };
+    std::optional<IdleAnswer> m_idle;
+    // The snapshot holds the live store's days, each shared until the store changes it, except
+    // the days in m_changedDays; false after a snapshot was assigned from outside.
+    bool m_snapshotFollows = true;
+    QStringList m_changedDays;
+    Tracking::UsageWriter m_writer;
 };
 
 } // namespace Plenwick

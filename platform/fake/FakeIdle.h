@@ -5,10 +5,16 @@
 
 namespace Platform {
 
+// The idle time the test sets; questions are counted.
 class FakeIdle final : public InputIdle {
 public:
-    double secondsSinceLastInput() override { return seconds; }
+    double secondsSinceLastInput() override
+    {
+        ++queries;
+        return seconds;
+    }
     double seconds = 0;
+    int queries = 0;
 };
 
 // Display sleep as the test sets it; activities are counted while held.

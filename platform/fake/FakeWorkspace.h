@@ -6,10 +6,14 @@
 
 namespace Platform {
 
-// The frontmost application is whatever the test sets; quit requests are recorded.
+// The frontmost application is whatever the test sets; lookups are counted, quit requests recorded.
 class FakeWorkspace final : public Workspace {
 public:
-    std::optional<RunningApplication> frontmostApplication() override { return front; }
+    std::optional<RunningApplication> frontmostApplication() override
+    {
+        ++lookups;
+        return front;
+    }
     bool requestQuit(const QString &bundleIdentifier) override
     {
         quitRequests.append(bundleIdentifier);
@@ -21,6 +25,7 @@ public:
     }
 
     std::optional<RunningApplication> front;
+    int lookups = 0;
     QStringList quitRequests;
 };
 

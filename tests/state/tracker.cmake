@@ -1,3 +1,4 @@
 plenwick_add_test(tst_tracker SOURCES tst_tracker.cpp LIBS plenwick_app_state plenwick_platform_fakes)
 plenwick_add_test(tst_limits SOURCES tst_limits.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)
 plenwick_add_test(tst_enforcement_x11 SOURCES tst_enforcement_x11.cpp LIBS plenwick_app_state PkgConfig::XCB X11 DBUS TIMEOUT 120)
+plenwick_add_test(tst_tracker_incremental SOURCES tst_tracker_incremental.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)

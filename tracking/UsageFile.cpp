@@ -1,0 +1,467 @@
+#include "tracking/UsageFile.h"
+
+#include "json/JsonRead.h"
+#include "json/JsonText.h"
+#include "platform/Files.h"
+
+#include <cmath>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Tracking {
+
+namespace {
+
+void appendDay(Json::Text &out, const QString &key, const DayApps &apps)
+{
+    out.string(key);
+    out.raw(":{");
+    bool first = true;
+    for (auto list = apps.cbegin(); list != apps.cend(); ++list) {
+        if (!first)
+            out.raw(',');
+        first = false;
+        out.string(list.key());
+        out.raw(":[");
+        for (qsizetype h = 0; h < list->size(); ++h) {
+            if (h)
+                out.raw(',');
+            out.integer(list->at(h));
+        }
+        out.raw(']');
+    }
+    out.raw('}');
+}
+
+} // namespace
+
+bool UsageWriter::update(const UsageStore &store)
+{
+    if (!m_headWritten || m_apps != store.apps) {
+        m_apps = store.apps;
+        m_head.clear();
+        Json::Text head(m_head);
+        head.raw("{\"apps\":[");
+        for (qsizetype i = 0; i < store.apps.size(); ++i) {
+            head.raw(i ? ",{\"id\":" : "{\"id\":", i ? 7 : 6);
+            head.string(store.apps[i].id);
+            head.raw(",\"name\":");
+            head.string(store.apps[i].name);
+            head.raw('}');
+        }
+        head.raw("],\"days\":{");
+        m_headWritten = true;
+    }
+
+    // The days written before that are still the same data keep their text; the rest, from the
+    // first that changed (in practice only today, the last), are written anew.
+    qsizetype kept = 0;
+    auto day = store.days.cbegin();
+    while (kept < m_written.size() && day != store.days.cend() && m_written[kept].apps.isSharedWith(*day)
+           && m_written[kept].key == day.key()) {
+        ++kept;
+        ++day;
+    }
+    m_written.resize(kept);
+    m_days.truncate(kept ? m_written.constLast().end : 0);
+    {
+        Json::Text days(m_days);
+        for (; day != store.days.cend(); ++day) {
+            if (days.size())
+                days.raw(',');
+            appendDay(days, day.key(), *day);
+            m_written.append(WrittenDay{day.key(), *day, days.size()});
+        }
+    }
+
+    m_tail.clear();
+    Json::Text tail(m_tail);
+    tail.raw('}');
+    if (store.spans) {
+        tail.raw(",\"spans\":[");
+        for (qsizetype i = 0; i < store.spans->size(); ++i) {
+            const Span &span = store.spans->at(i);
+            if (!std::isfinite(span.start.sinceReference) || !std::isfinite(span.end.sinceReference))
+                return false;
+            tail.raw(i ? ",{\"app\":" : "{\"app\":", i ? 8 : 7);
+            tail.string(span.app);
+            tail.raw(",\"start\":");
+            tail.shortest(span.start.sinceReference);
+            tail.raw(",\"end\":");
+            tail.shortest(span.end.sinceReference);
+            tail.raw('}');
+        }
+        tail.raw(']');
+    }
+    tail.raw('}');
+    return true;
+}
+
+std::optional<QByteArray> UsageWriter::encode(const UsageStore &store)
+{
+    if (!update(store))
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(m_head.size() + m_days.size() + m_tail.size());
+    out.append(m_head).append(m_days).append(m_tail);
+    return out;
+}
+
+std::optional<QString> UsageWriter::save(const UsageStore &store, const QString &path)
+{
+    if (!update(store))
+        return QStringLiteral("The screen-time record holds a time that cannot be written.");
+    return Platform::writeWholeFile(path, {m_head, m_days, m_tail});
+}
+
+namespace {
+
+// The events of a usage file, read into the store as they come.
+class UsageReader {
+public:
+    UsageStore store;
+
+    bool finished() const { return m_state == State::done; }
+
+    bool Null()
+    {
+        if (m_skip)
+            return true;
+        // Only "spans" may be null, which reads as absent.
+        if (m_state == State::rootValue && m_key == Name::spans)
+            return rootValueDone();
+        return otherValue();
+    }
+    bool Bool(bool) { return m_skip || otherValue(); }
+    bool Int(int i) { return integer(i); }
+    bool Uint(unsigned u) { return integer(u); }
+    bool Int64(int64_t i) { return integer(i); }
+    bool Uint64(uint64_t u) { return number(Json::numberOf(u)); }
+    bool Double(double d) { return number(Json::numberOf(d)); }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+
+    bool String(const char *s, rapidjson::SizeType n, bool)
+    {
+        if (m_skip)
+            return true;
+        if (m_state == State::appValue && (m_key == Name::id || m_key == Name::name)) {
+            if (m_key == Name::id)
+                m_app.id = interned(s, n);
+            else
+                m_app.name = Json::text(s, n);
+            m_state = State::app;
+            return true;
+        }
+        if (m_state == State::spanValue && m_key == Name::app) {
+            m_span.app = interned(s, n);
+            m_state = State::span;
+            return true;
+        }
+        return otherValue();
+    }
+
+    bool Key(const char *s, rapidjson::SizeType n, bool)
+    {
+        if (m_skip)
+            return true;
+        switch (m_state) {
+        case State::root:
+            return known(State::rootValue, s, n, {{"apps", Name::apps}, {"days", Name::days}, {"spans", Name::spans}});
+        case State::app:
+            return known(State::appValue, s, n, {{"id", Name::id}, {"name", Name::name}});
+        case State::span:
+            return known(State::spanValue, s, n, {{"app", Name::app}, {"start", Name::start}, {"end", Name::end}});
+        case State::days:
+            m_dayKey = Json::text(s, n);
+            m_state = State::dayValue;
+            return true;
+        case State::day:
+            m_listKey = interned(s, n);
+            m_state = State::listValue;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool StartObject()
+    {
+        if (m_skip)
+            return ++m_skip > 0;
+        switch (m_state) {
+        case State::start:
+            m_state = State::root;
+            return true;
+        case State::rootValue:
+            if (m_key == Name::days) {
+                m_state = State::days;
+                return true;
+            }
+            return skipIfOther();
+        case State::apps:
+            m_app = AppRecord();
+            m_seen = 0;
+            m_state = State::app;
+            return true;
+        case State::spans:
+            m_span = Span();
+            m_seen = 0;
+            m_state = State::span;
+            return true;
+        case State::dayValue:
+            m_day = DayApps();
+            m_state = State::day;
+            return true;
+        case State::appValue:
+        case State::spanValue:
+            return skipIfOther();
+        default:
+            return false;
+        }
+    }
+
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (m_skip)
+            return --m_skip > 0 || skippedDone();
+        switch (m_state) {
+        case State::root:
+            if ((m_rootSeen & (bit(Name::apps) | bit(Name::days))) != (bit(Name::apps) | bit(Name::days)))
+                return false;
+            m_state = State::done;
+            return true;
+        case State::app:
+            if ((m_seen & (bit(Name::id) | bit(Name::name))) != (bit(Name::id) | bit(Name::name)))
+                return false;
+            store.apps.append(std::move(m_app));
+            m_state = State::apps;
+            return true;
+        case State::span:
+            if ((m_seen & (bit(Name::app) | bit(Name::start) | bit(Name::end)))
+                != (bit(Name::app) | bit(Name::start) | bit(Name::end)))
+                return false;
+            m_spans.append(std::move(m_span));
+            m_state = State::spans;
+            return true;
+        case State::day:
+            if (!insertNew(store.days, m_dayKey, std::move(m_day)))
+                return false;
+            m_state = State::days;
+            return true;
+        case State::days:
+            return rootValueDone();
+        default:
+            return false;
+        }
+    }
+
+    bool StartArray()
+    {
+        if (m_skip)
+            return ++m_skip > 0;
+        switch (m_state) {
+        case State::rootValue:
+            if (m_key == Name::apps) {
+                m_state = State::apps;
+                return true;
+            }
+            if (m_key == Name::spans) {
+                m_state = State::spans;
+                return true;
+            }
+            return skipIfOther();
+        case State::listValue:
+            m_hours.clear();
+            m_state = State::list;
+            return true;
+        case State::appValue:
+        case State::spanValue:
+            return skipIfOther();
+        default:
+            return false;
+        }
+    }
+
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (m_skip)
+            return --m_skip > 0 || skippedDone();
+        switch (m_state) {
+        case State::apps:
+            return rootValueDone();
+        case State::spans:
+            store.spans = std::move(m_spans);
+            return rootValueDone();
+        case State::list:
+            if (!insertNew(m_day, m_listKey, HourList(m_hours.begin(), m_hours.end())))
+                return false;
+            m_state = State::day;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    enum class State {
+        start, root, rootValue, apps, app, appValue, days, dayValue, day, listValue, list, spans, span,
+        spanValue, done
+    };
+    enum class Name { apps, days, spans, id, name, app, start, end, other };
+    static unsigned bit(Name k) { return 1u << unsigned(k); }
+
+    // The file lists days and applications in order, so each goes at the end; one out of order
+    // is looked up. False for a key twice: QJsonDocument would keep the last; declined.
+    template <typename Map, typename Value>
+    static bool insertNew(Map &map, const QString &key, Value &&value)
+    {
+        if (map.isEmpty() || map.lastKey() < key) {
+            map.insert(map.cend(), key, std::forward<Value>(value));
+            return true;
+        }
+        if (map.contains(key))
+            return false;
+        map.insert(key, std::forward<Value>(value));
+        return true;
+    }
+
+    struct Known {
+        const char *text;
+        Name name;
+    };
+    // A key of an object with known keys: the value that follows is that key's (or an unknown's).
+    bool known(State value, const char *s, rapidjson::SizeType n, std::initializer_list<Known> names)
+    {
+        m_state = value;
+        for (const Known &k : names) {
+            if (Json::is(s, n, QLatin1StringView(k.text)))
+                return first(k.name);
+        }
+        m_key = Name::other;
+        return true;
+    }
+
+    // A known key a second time: QJsonDocument would keep the last one; declined.
+    bool first(Name key)
+    {
+        m_key = key;
+        unsigned &seen = m_state == State::rootValue ? m_rootSeen : m_seen;
+        if (seen & bit(key))
+            return false;
+        seen |= bit(key);
+        return true;
+    }
+
+    // The value of an unknown key is passed over whole.
+    bool skipIfOther()
+    {
+        if (m_key != Name::other)
+            return false;
+        m_skip = 1;
+        return true;
+    }
+    // A scalar value where only the value of an unknown key may stand, which is passed over.
+    bool otherValue()
+    {
+        return (m_state == State::rootValue || m_state == State::appValue || m_state == State::spanValue)
+               && m_key == Name::other && valueDone();
+    }
+    bool skippedDone() { return valueDone(); }
+    // The value of an unknown key has ended.
+    bool valueDone()
+    {
+        switch (m_state) {
+        case State::rootValue:
+            m_state = State::root;
+            return true;
+        case State::appValue:
+            m_state = State::app;
+            return true;
+        case State::spanValue:
+            m_state = State::span;
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool rootValueDone()
+    {
+        m_state = State::root;
+        return true;
+    }
+
+    // Most numbers are the hours' integers, which take the short way.
+    bool integer(qint64 i)
+    {
+        if (m_state == State::list && !m_skip) {
+            m_hours.push_back(i);
+            return true;
+        }
+        return number(Json::numberOf(int64_t(i)));
+    }
+
+    bool number(const Json::Number &n)
+    {
+        if (m_skip)
+            return true;
+        switch (m_state) {
+        case State::list: {
+            const std::optional<qint64> seconds = n.toInteger();
+            if (!seconds)
+                return false;
+            m_hours.push_back(*seconds);
+            return true;
+        }
+        case State::spanValue:
+            if (m_key == Name::start || m_key == Name::end) {
+                (m_key == Name::start ? m_span.start : m_span.end) = Instant{n.toDouble()};
+                m_state = State::span;
+                return true;
+            }
+            return otherValue();
+        default:
+            return otherValue();
+        }
+    }
+
+    // The same few application ids come back on every day: each is made into a QString once.
+    QString interned(const char *s, rapidjson::SizeType n)
+    {
+        const std::string_view key(s, n);
+        if (const auto found = m_names.find(key); found != m_names.end())
+            return found->second;
+        const std::string &kept = m_keep.emplace_back(key);
+        return m_names.emplace(std::string_view(kept), Json::text(s, n)).first->second;
+    }
+
+    State m_state = State::start;
+    Name m_key = Name::other;
+    unsigned m_rootSeen = 0;
+    unsigned m_seen = 0;
+    int m_skip = 0;
+    AppRecord m_app;
+    Span m_span;
+    QList<Span> m_spans;
+    QString m_dayKey;
+    DayApps m_day;
+    QString m_listKey;
+    std::vector<qint64> m_hours; // the list being read, copied into its QList at its end
+    std::deque<std::string> m_keep;
+    std::unordered_map<std::string_view, QString> m_names;
+};
+
+} // namespace
+
+std::optional<UsageStore> readUsageQuickly(const QByteArray &bytes)
+{
+    UsageReader reader;
+    if (!Json::parseEvents(bytes, reader) || !reader.finished())
+        return std::nullopt;
+    return std::move(reader.store);
+}
+
+} // namespace Tracking

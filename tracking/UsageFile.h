@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tracking/UsageStore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Tracking {
+
+// Writes the usage file. It keeps the text of every day it wrote, together with a copy of that
+// day's data (shared, so it costs nothing while the day is unchanged): a later save encodes only
+// the days that changed since, in practice today, and the list of spans. The text is always the
+// one a full encoding of the store gives, byte for byte.
+class UsageWriter {
+public:
+    // The whole file's text; absent when an instant has no JSON form (infinite or undefined).
+    std::optional<QByteArray> encode(const UsageStore &store);
+    // Writes the file in one step, as UsageStore::save() does.
+    std::optional<QString> save(const UsageStore &store, const QString &path);
+
+private:
+    bool update(const UsageStore &store);
+
+    struct WrittenDay {
+        QString key;
+        DayApps apps;
+        qsizetype end = 0; // where its text ends in m_days
+    };
+    QList<AppRecord> m_apps; // what m_head was written from
+    bool m_headWritten = false;
+    QByteArray m_head;       // {"apps":[...],"days":{
+    QByteArray m_days;       // "<day>":{...},"<day>":{...}
+    QList<WrittenDay> m_written;
+    QByteArray m_tail;       // },"spans":[...]}
+};
+
+// The two readers of UsageStore::fromJson(), which takes the first that gives a store: the
+// quick one, absent where it declines (see json/JsonRead.h), and the one of the whole rule set
+// through QJsonDocument, absent where the bytes do not decode.
+std::optional<UsageStore> readUsageQuickly(const QByteArray &bytes);
+std::optional<UsageStore> readUsageDocument(const QByteArray &bytes);
+
+} // namespace Tracking
