@@ -8,10 +8,6 @@
 #include <QJsonDocument>
 
 #include <cmath>
-#include <deque>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace Account {
 
@@ -78,98 +74,319 @@ RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
     return RemoteRow(id.toString(), userId.toString(), std::move(data), std::move(clocks), qint64(v));
 }
 
-// A page of rows read the quick way, straight into the rows; absent when the quick reader
-// declines, and the page is then decoded as a QJsonDocument (which also explains a refusal).
+// A page of rows read the quick way, straight from the parser's events into the rows; absent
+// when the quick reader declines, and the page is then decoded as a QJsonDocument (which also
+// explains a refusal).
 class QuickRows {
 public:
     explicit QuickRows(const QStringList &columns)
     {
         for (const QString &column : columns) {
-            const std::string &utf8 = m_keep.emplace_back(column.toStdString());
-            m_columns.emplace(std::string_view(utf8), column);
+            // A column of the same name as the row's own keys goes the QJsonDocument way.
+            if (column == QLatin1String("id") || column == QLatin1String("user_id")
+                || column == QLatin1String("row_version") || column == QLatin1String("field_clocks"))
+                m_declineAll = true;
+            m_columns.add(column);
         }
     }
 
     std::optional<QList<RemoteRow>> read(const QByteArray &body)
     {
-        rapidjson::Document document;
-        if (!Json::parseDocument(body, document) || !document.IsArray())
+        if (m_declineAll || !Json::parseEvents(body, *this) || m_state != State::done)
             return std::nullopt;
-        QList<RemoteRow> rows;
-        rows.reserve(document.Size());
-        for (const rapidjson::Value &json : document.GetArray()) {
-            std::optional<RemoteRow> row = readRow(json);
-            if (!row)
-                return std::nullopt;
-            rows.append(std::move(*row));
+        return std::move(m_rows);
+    }
+
+    // The parser's events.
+    bool Null()
+    {
+        if (m_skip)
+            return true;
+        if (m_state == State::column)
+            return column(m_value.Null());
+        if (m_state == State::rowValue && m_key == Field::fieldClocks)
+            return backToRow();
+        if (m_state == State::clockValue && (m_clockKey == ClockKey::b || m_clockKey == ClockKey::p))
+            return backToClock();
+        return otherScalar();
+    }
+    bool Bool(bool b)
+    {
+        if (m_skip)
+            return true;
+        if (m_state == State::column)
+            return column(m_value.Bool(b));
+        return otherScalar();
+    }
+    bool Int(int i) { return number(Json::numberOf(int64_t(i))); }
+    bool Uint(unsigned u) { return number(Json::numberOf(int64_t(u))); }
+    bool Int64(int64_t i) { return number(Json::numberOf(i)); }
+    bool Uint64(uint64_t u) { return number(Json::numberOf(u)); }
+    bool Double(double d) { return number(Json::numberOf(d)); }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool String(const char *s, rapidjson::SizeType n, bool)
+    {
+        if (m_skip)
+            return true;
+        if (m_state == State::column)
+            return column(m_value.String(s, n));
+        if (m_state == State::rowValue && (m_key == Field::id || m_key == Field::userId)) {
+            (m_key == Field::id ? m_id : m_userId) = m_key == Field::id ? Json::text(s, n) : interned(s, n);
+            return backToRow();
         }
-        return rows;
+        if (m_state == State::clockValue && (m_clockKey == ClockKey::c || m_clockKey == ClockKey::b)) {
+            if (m_clockKey == ClockKey::c)
+                m_clock.c = Json::text(s, n);
+            else
+                m_clock.b = Json::text(s, n);
+            return backToClock();
+        }
+        return otherScalar();
+    }
+    bool Key(const char *s, rapidjson::SizeType n, bool)
+    {
+        if (m_skip)
+            return true;
+        switch (m_state) {
+        case State::column:
+            return m_value.Key(s, n);
+        case State::row: {
+            const std::string_view name(s, n);
+            m_state = State::rowValue;
+            const auto seen = [this](Field key, unsigned bit) {
+                m_key = key;
+                if (m_seen & bit)
+                    return false; // a key twice: QJsonDocument keeps the last; declined
+                m_seen |= bit;
+                return true;
+            };
+            if (name == "id")
+                return seen(Field::id, 1);
+            if (name == "user_id")
+                return seen(Field::userId, 2);
+            if (name == "row_version")
+                return seen(Field::version, 4);
+            if (name == "field_clocks")
+                return seen(Field::fieldClocks, 8);
+            const QString *found = m_columns.find(name);
+            if (!found) {
+                m_key = Field::other;
+                return true;
+            }
+            m_key = Field::column;
+            m_column = *found;
+            m_state = State::column;
+            return true;
+        }
+        case State::clocks:
+            m_field = interned(s, n);
+            m_state = State::clockStart;
+            return true;
+        case State::clock: {
+            const std::string_view name(s, n);
+            m_state = State::clockValue;
+            const auto seen = [this](ClockKey key, unsigned bit) {
+                m_clockKey = key;
+                if (m_clockSeen & bit)
+                    return false;
+                m_clockSeen |= bit;
+                return true;
+            };
+            if (name == "c")
+                return seen(ClockKey::c, 1);
+            if (name == "b")
+                return seen(ClockKey::b, 2);
+            if (name == "p")
+                return seen(ClockKey::p, 4);
+            m_clockKey = ClockKey::other;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    bool StartObject()
+    {
+        if (m_skip)
+            return ++m_skip > 0;
+        switch (m_state) {
+        case State::column:
+            return m_value.StartObject();
+        case State::page:
+            m_state = State::row;
+            m_seen = 0;
+            m_data = Sync::Data();
+            m_clocks = Sync::Clocks();
+            return true;
+        case State::rowValue:
+            if (m_key == Field::fieldClocks) {
+                m_state = State::clocks;
+                return true;
+            }
+            return skipOther();
+        case State::clockStart:
+            m_clock = Sync::FieldClock();
+            m_clockSeen = 0;
+            m_state = State::clock;
+            return true;
+        case State::clockValue:
+            return m_clockKey == ClockKey::other && skip();
+        default:
+            return false;
+        }
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (m_skip)
+            return --m_skip > 0 || skipped();
+        switch (m_state) {
+        case State::column:
+            return column(m_value.EndObject());
+        case State::row:
+            return endRow();
+        case State::clocks:
+            return backToRow();
+        case State::clock:
+            if (!(m_clockSeen & 1) || !Json::insertNew(m_clocks, m_field, std::move(m_clock)))
+                return false;
+            m_state = State::clocks;
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool StartArray()
+    {
+        if (m_skip)
+            return ++m_skip > 0;
+        switch (m_state) {
+        case State::start:
+            m_state = State::page;
+            return true;
+        case State::column:
+            return m_value.StartArray();
+        case State::rowValue:
+            return skipOther();
+        case State::clockValue:
+            return m_clockKey == ClockKey::other && skip();
+        default:
+            return false;
+        }
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (m_skip)
+            return --m_skip > 0 || skipped();
+        if (m_state == State::column)
+            return column(m_value.EndArray());
+        if (m_state != State::page)
+            return false;
+        m_state = State::done;
+        return true;
     }
 
 private:
-    std::optional<RemoteRow> readRow(const rapidjson::Value &json)
+    enum class State { start, page, row, rowValue, column, clocks, clockStart, clock, clockValue, done };
+    enum class Field { id, userId, version, fieldClocks, column, other };
+    enum class ClockKey { c, b, p, other };
+
+    bool number(const Json::Number &n)
     {
-        if (!json.IsObject())
-            return std::nullopt;
-        const rapidjson::Value *id = nullptr;
-        const rapidjson::Value *userId = nullptr;
-        const rapidjson::Value *version = nullptr;
-        const rapidjson::Value *clockJson = nullptr;
-        Sync::Data data;
-        const auto once = [](const rapidjson::Value *&slot, const rapidjson::Value &value) {
-            if (slot)
-                return false;
-            slot = &value;
+        if (m_skip)
             return true;
-        };
-        for (auto m = json.MemberBegin(); m != json.MemberEnd(); ++m) {
-            const std::string_view name(m->name.GetString(), m->name.GetStringLength());
-            // A key twice: QJsonDocument keeps the last; declined.
-            if ((name == "id" && !once(id, m->value)) || (name == "user_id" && !once(userId, m->value))
-                || (name == "row_version" && !once(version, m->value))
-                || (name == "field_clocks" && !once(clockJson, m->value)))
-                return std::nullopt;
-            const auto column = m_columns.find(name);
-            if (column == m_columns.end())
-                continue;
-            std::optional<Sync::Value> value = Sync::valueOf(m->value);
-            if (!value || data.contains(column->second))
-                return std::nullopt;
-            data.insert(column->second, std::move(*value));
+        if (m_state == State::column)
+            return column(m_value.Number(n.toDouble()));
+        if (m_state == State::rowValue && m_key == Field::version) {
+            m_version = n.toDouble();
+            return backToRow();
         }
-        if (!id || !id->IsString() || !userId || !userId->IsString() || !version || !version->IsNumber())
-            return std::nullopt;
-        const double v = std::trunc(Json::number(*version)->toDouble());
-        if (!(v >= -9.2e18 && v <= 9.2e18))
-            return std::nullopt;
-        Sync::Clocks clocks;
-        if (!Json::isAbsent(clockJson)) {
-            if (!clockJson->IsObject())
-                return std::nullopt;
-            for (auto m = clockJson->MemberBegin(); m != clockJson->MemberEnd(); ++m) {
-                const QString field = name(m->name);
-                std::optional<Sync::FieldClock> clock = Sync::fieldClockOf(m->value);
-                if (!clock || clocks.contains(field))
-                    return std::nullopt;
-                clocks.insert(field, std::move(*clock));
-            }
+        if (m_state == State::clockValue && m_clockKey == ClockKey::p) {
+            const std::optional<qint64> p = n.toInteger();
+            if (!p)
+                return false;
+            m_clock.p = *p;
+            return backToClock();
         }
-        return RemoteRow(Json::text(*id), name(*userId), std::move(data), std::move(clocks), qint64(v));
+        return otherScalar();
     }
 
-    // Field names and the user id come back in every row: each is made into a QString once.
-    QString name(const rapidjson::Value &text)
+    // A column's value, once whole, goes into the row's data.
+    bool column(bool ok)
     {
-        const std::string_view key(text.GetString(), text.GetStringLength());
-        if (const auto found = m_names.find(key); found != m_names.end())
-            return found->second;
-        const std::string &kept = m_keep.emplace_back(key);
-        return m_names.emplace(std::string_view(kept), Json::text(text)).first->second;
+        if (!ok)
+            return false;
+        if (!m_value.done())
+            return true;
+        m_state = State::row;
+        return Json::insertNew(m_data, m_column, m_value.take());
     }
 
-    std::deque<std::string> m_keep;
-    std::unordered_map<std::string_view, QString> m_columns;
-    std::unordered_map<std::string_view, QString> m_names;
+    bool endRow()
+    {
+        if ((m_seen & 7) != 7)
+            return false;
+        // The fraction is dropped; a version outside the 64-bit range is the tree decoder's to refuse.
+        const double v = std::trunc(m_version);
+        if (!(v >= -9.2e18 && v <= 9.2e18))
+            return false;
+        m_rows.append(RemoteRow(std::move(m_id), m_userId, std::move(m_data), std::move(m_clocks), qint64(v)));
+        m_state = State::page;
+        return true;
+    }
+
+    bool backToRow()
+    {
+        m_state = State::row;
+        return true;
+    }
+    bool backToClock()
+    {
+        m_state = State::clock;
+        return true;
+    }
+    // The value of a key nobody reads, scalar or whole object or array, is passed over.
+    bool otherScalar()
+    {
+        if (m_state == State::rowValue && m_key == Field::other)
+            return backToRow();
+        if (m_state == State::clockValue && m_clockKey == ClockKey::other)
+            return backToClock();
+        return false;
+    }
+    bool skipOther() { return m_key == Field::other && skip(); }
+    bool skip()
+    {
+        m_skip = 1;
+        return true;
+    }
+    bool skipped()
+    {
+        if (m_state == State::rowValue)
+            return backToRow();
+        if (m_state == State::clockValue)
+            return backToClock();
+        return false;
+    }
+
+    bool m_declineAll = false;
+    State m_state = State::start;
+    Field m_key = Field::other;
+    ClockKey m_clockKey = ClockKey::other;
+    unsigned m_seen = 0;
+    unsigned m_clockSeen = 0;
+    int m_skip = 0;
+    QString m_id;
+    QString m_userId;
+    double m_version = 0;
+    QString m_column;
+    Sync::ValueBuilder m_value;
+    Sync::Data m_data;
+    Sync::Clocks m_clocks;
+    QString m_field;
+    Sync::FieldClock m_clock;
+    QList<RemoteRow> m_rows;
+    Json::Names m_columns;
+    Json::Names interned; // field names and the user id come back in every row
 };
 
 QList<RemoteRow> documentRows(const QByteArray &body, const QStringList &columns)

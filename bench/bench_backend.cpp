@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -77,3 +78,26 @@ static void BM_BackendSyncRoundPull(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_BackendSyncRoundPull)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding one page of 1,000 such rows as the server sends them. Arg 0: the quick reader the
+// round uses; arg 1: the QJsonDocument decoder it falls back to.
+static void BM_DecodeRowPage(benchmark::State &state)
+{
+    QJsonArray rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append(serverTask(i, QStringLiteral("0b4cd0a6-3f0e-4a8e-9d6c-1c2b3a4d5e6f")));
+    const QByteArray page = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    const QStringList columns = Account::SupabaseRemote::columns(QStringLiteral("tasks"));
+    const bool quick = state.range(0) == 0;
+    for (auto _ : state) {
+        if (quick) {
+            auto decoded = Account::SupabaseRemote::decodeRowsQuickly(page, columns);
+            benchmark::DoNotOptimize(decoded);
+        } else {
+            auto decoded = Account::SupabaseRemote::decodeRowsFromDocument(page, columns);
+            benchmark::DoNotOptimize(decoded);
+        }
+    }
+    state.counters["bytes"] = double(page.size());
+}
+BENCHMARK(BM_DecodeRowPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 #include "app/state/Tracker.h"
 #include "platform/fake/FakeServices.h"
 
+#include "UsageHistory.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -9,32 +11,6 @@
 namespace {
 
 using Tracking::Instant;
-
-// `years` of use: 40 applications on each day, every hour filled, and two days of spans.
-Tracking::UsageStore historyOf(int years, Instant end)
-{
-    Tracking::UsageStore store;
-    const QDate last = end.toDateTime().date();
-    for (int a = 0; a < 40; ++a)
-        store.apps.append({QStringLiteral("org.example.App%1").arg(a), QStringLiteral("App %1").arg(a)});
-    for (int d = 0; d < 365 * years; ++d) {
-        Tracking::DayApps apps;
-        for (int a = 0; a < 40; ++a) {
-            Tracking::HourList hours(24);
-            for (int h = 0; h < 24; ++h)
-                hours[h] = (a * 37 + h * 11 + d) % 180;
-            apps.insert(store.apps[a].id, hours);
-        }
-        store.days.insert(last.addDays(-d).toString(Qt::ISODate), apps);
-    }
-    QList<Tracking::Span> spans;
-    for (int i = 0; i < 400; ++i) {
-        const Instant start = end - 172000 + i * 400;
-        spans.append({store.apps[i % 40].id, start, start + 300});
-    }
-    store.spans = spans;
-    return store;
-}
 
 // The tracker and a real limits engine on fake services, one application in front with a limit
 // that a day cannot use up, so no banner is ever shown however long the benchmark runs.
@@ -54,21 +30,21 @@ struct Bench {
     explicit Bench(int years = 1)
     {
         const QString usage = dir.filePath(QStringLiteral("Plenwick/usage.json"));
-        (void)historyOf(years, Instant::fromDateTime(fakes.clock.now())).save(usage);
+        (void)UsageHistory::make(years, Instant::fromDateTime(fakes.clock.now()), calendar()).save(usage);
         limits = std::make_unique<Plenwick::Limits>(
             fakes.services(), Plenwick::LimitsOptions{dir.filePath(QStringLiteral("Plenwick/limits.json")), calendar()});
         Tracking::LimitSettings settings;
         for (int a = 0; a < 10; ++a)
-            settings.set({QStringLiteral("org.example.App%1").arg(a), QStringLiteral("App %1").arg(a), 25 * 60, true});
+            settings.set({UsageHistory::appId(a), QStringLiteral("Application %1").arg(a), 25 * 60, true});
         settings.bedtimeOn = true;
-        settings.bedtimeApps = {{QStringLiteral("org.example.App5"), QStringLiteral("App 5")}};
-        settings.focusApps = {{QStringLiteral("org.example.App4"), QStringLiteral("App 4")}};
+        settings.bedtimeApps = {{UsageHistory::appId(5), QStringLiteral("Application 5")}};
+        settings.focusApps = {{UsageHistory::appId(4), QStringLiteral("Application 4")}};
         limits->setSettings(settings);
         tracker = std::make_unique<Plenwick::Tracker>(
             fakes.services(), Plenwick::TrackerOptions{usage, calendar(), [this](Instant now, Plenwick::Tracker &t) {
                                  limits->check(now, t);
                              }});
-        fakes.workspace.setFront(QStringLiteral("org.example.App3"), QStringLiteral("App 3"));
+        fakes.workspace.setFront(UsageHistory::appId(3), QStringLiteral("Application 3"));
     }
 };
 
@@ -89,7 +65,7 @@ static void BM_TrackerTick(benchmark::State &state)
         }
         b.tracker->tick();
     }
-    state.counters["stored"] = double(b.tracker->store().seconds(QStringLiteral("org.example.App3"),
+    state.counters["stored"] = double(b.tracker->store().seconds(UsageHistory::appId(3),
                                                                  Instant::fromDateTime(b.fakes.clock.now()), calendar()));
 }
 BENCHMARK(BM_TrackerTick)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
@@ -161,9 +137,9 @@ static void BM_UsageAddYear(benchmark::State &state)
 {
     Platform::FakeClock clock;
     Instant now = Instant::fromDateTime(clock.now());
-    Tracking::UsageStore store = historyOf(1, now);
-    const QString app = QStringLiteral("org.example.App3");
-    const QString name = QStringLiteral("App 3");
+    Tracking::UsageStore store = UsageHistory::make(1, now, calendar());
+    const QString app = UsageHistory::appId(3);
+    const QString name = QStringLiteral("Application 3");
     for (auto _ : state) {
         now = now + 1;
         store.add(now, app, name, 1, calendar());

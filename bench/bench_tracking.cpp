@@ -1,6 +1,8 @@
 #include "tracking/LimitSettings.h"
 #include "tracking/UsageStore.h"
 
+#include "UsageHistory.h"
+
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/MemoryLog.h"
 
@@ -21,32 +23,13 @@ const QTimeZone &zone()
 
 QString appId(int i)
 {
-    return QStringLiteral("org.example.Application%1").arg(i);
+    return UsageHistory::appId(i);
 }
 
 // A year of use of 40 applications, every hour list 24 entries long, with two days of spans.
 UsageStore yearOfUse(Instant end)
 {
-    UsageStore store;
-    for (int a = 0; a < 40; ++a)
-        store.apps.append(AppRecord{appId(a), QStringLiteral("Application %1").arg(a)});
-    for (int d = 0; d < 365; ++d) {
-        const QString key = UsageStore::dayKey(end - double(d) * 86400, zone());
-        DayApps &day = store.days[key];
-        for (int a = 0; a < 40; ++a) {
-            HourList hours(24, 0);
-            for (int h = 0; h < 24; ++h)
-                hours[h] = (a * 37 + h * 101 + d * 7) % 900;
-            day.insert(appId(a), hours);
-        }
-    }
-    QList<Span> spans;
-    for (int i = 0; i < 300; ++i) {
-        const Instant stop = end - double(300 - i) * 500;
-        spans.append(Span{appId(i % 40), stop - 200, stop});
-    }
-    store.spans = spans;
-    return store;
+    return UsageHistory::make(1, end, zone());
 }
 
 Instant benchStart()

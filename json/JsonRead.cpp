@@ -1,6 +1,8 @@
 #include "json/JsonRead.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Json {
@@ -8,18 +10,71 @@ namespace Json {
 namespace {
 
 // Builds the document through the checks, as GenericDocument::Populate expects of a generator.
+// Its strings are copies (the document outlives the parse's buffer).
 struct Generator {
     const QByteArray &text;
     bool done = false;
 
     bool operator()(rapidjson::Document &document)
     {
-        done = parseEvents(text, document);
+        if (!isUtf8(text.constData(), std::size_t(text.size())))
+            return false;
+        const Padded padded(text);
+        rapidjson::StringStream stream(padded.begin());
+        rapidjson::Reader reader;
+        Checked<rapidjson::Document> checked(document);
+        done = !reader.Parse<readFlags>(stream, checked).IsError() && padded.endsAt(stream.Tell());
         return done;
     }
 };
 
 } // namespace
+
+bool isUtf8(const char *text, std::size_t size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *const end = p + size;
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (p < end) {
+        // ASCII, the most of any file here, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return false;
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3)
+                return false;
+            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+            if (p[1] < low || p[1] > high || !continuation(p[2]))
+                return false;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4)
+                return false;
+            const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+            if (p[1] < low || p[1] > high || !continuation(p[2]) || !continuation(p[3]))
+                return false;
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool parseDocument(const QByteArray &text, rapidjson::Document &document)
 {
@@ -53,6 +108,27 @@ std::optional<Number> number(const rapidjson::Value &value)
     if (value.IsDouble())
         return numberOf(value.GetDouble());
     return std::nullopt;
+}
+
+QString Names::operator()(const char *s, rapidjson::SizeType n)
+{
+    const std::string_view key(s, n);
+    if (const auto found = m_names.find(key); found != m_names.end())
+        return found->second;
+    const std::string &kept = m_texts.emplace_back(key);
+    return m_names.emplace(std::string_view(kept), text(s, n)).first->second;
+}
+
+const QString *Names::find(std::string_view text) const
+{
+    const auto found = m_names.find(text);
+    return found == m_names.end() ? nullptr : &found->second;
+}
+
+void Names::add(const QString &name)
+{
+    const std::string &kept = m_texts.emplace_back(name.toStdString());
+    m_names.emplace(std::string_view(kept), name);
 }
 
 bool readString(const rapidjson::Value *v, QString &out)

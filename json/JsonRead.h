@@ -3,14 +3,25 @@
 #include <QByteArray>
 #include <QString>
 
+// RapidJSON scans strings and white space sixteen bytes at a time; its aligned loads may read up
+// to fifteen bytes past the end of the text, which the readers here always pad (see Padded).
+// Every file includes RapidJSON through this header, so all agree on it.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 // Reading JSON text quickly with RapidJSON, straight into the program's own values.
 //
@@ -25,8 +36,14 @@
 // row file ever goes.
 namespace Json {
 
-// The flags of every quick reader: strict UTF-8 and correctly rounded doubles.
-constexpr unsigned readFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+// The flags of every quick reader: correctly rounded doubles. The text is checked to be UTF-8 as
+// a whole beforehand (outside strings any other byte than ASCII fails the parse anyway), which is
+// several times quicker than RapidJSON's check of each string.
+constexpr unsigned readFlags = rapidjson::kParseFullPrecisionFlag;
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF), as QJsonDocument requires of a string.
+bool isUtf8(const char *text, std::size_t size);
 
 // Nesting beyond which a quick reader declines (before it goes deeper, so its recursion stays
 // this shallow).
@@ -74,18 +91,42 @@ private:
     int m_depth = 0;
 };
 
+// A copy of a text followed by sixteen NUL bytes, for RapidJSON to read (and, parsing in place,
+// to write its decoded strings into). The first NUL ends its stream.
+class Padded {
+public:
+    explicit Padded(const QByteArray &text)
+        : m_size(std::size_t(text.size())), m_bytes(text.size() + 16, Qt::Uninitialized)
+    {
+        std::memcpy(m_bytes.data(), text.constData(), m_size);
+        std::memset(m_bytes.data() + m_size, 0, 16);
+    }
+    char *data() { return m_bytes.data(); }
+    // Whether the parse stopped at the text's end (a NUL byte inside it ends the stream early,
+    // where QJsonDocument refuses the text).
+    bool endsAt(std::size_t position) const { return position == m_size; }
+    const char *begin() const { return m_bytes.constData(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::size_t m_size;
+    QByteArray m_bytes;
+};
+
 // Parses the whole text, passing its events to the handler; false when the quick way declines.
+// Strings are decoded in a copy of the text: the handler's strings live as long as the parse.
 template <typename Handler>
 bool parseEvents(const QByteArray &text, Handler &handler)
 {
-    // The bytes of a QByteArray always end in a NUL, which ends RapidJSON's string stream.
-    rapidjson::StringStream stream(text.constData());
+    if (!isUtf8(text.constData(), std::size_t(text.size())))
+        return false;
+    Padded padded(text);
+    rapidjson::InsituStringStream stream(padded.data());
     rapidjson::Reader reader;
     Checked<Handler> checked(handler);
-    if (reader.Parse<readFlags>(stream, checked).IsError())
+    if (reader.Parse<readFlags | rapidjson::kParseInsituFlag>(stream, checked).IsError())
         return false;
-    // A NUL byte inside the text ended it early; QJsonDocument refuses such a text.
-    return stream.Tell() == size_t(text.size());
+    return padded.endsAt(stream.Tell());
 }
 
 // The whole text as a RapidJSON document; false when the quick way declines.
@@ -137,6 +178,17 @@ bool members(const rapidjson::Value &object, const QLatin1StringView (&names)[N]
     return true;
 }
 
+// Inserts a new key into a map (QMap), at its end with one comparison when the keys come in
+// order, as QJsonDocument writes them. False for a key already there (whose value is then
+// replaced): QJsonDocument would keep the last of two; declined.
+template <typename Map, typename Value>
+bool insertNew(Map &map, const QString &key, Value &&value)
+{
+    const qsizetype before = map.size();
+    map.insert(map.cend(), key, std::forward<Value>(value));
+    return map.size() != before;
+}
+
 // Readers of required values, as the tree decoders read them: false on absent or a wrong type.
 bool readString(const rapidjson::Value *v, QString &out);
 bool readBool(const rapidjson::Value *v, bool &out);
@@ -149,6 +201,22 @@ inline QString text(const rapidjson::Value &value)
 {
     return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
 }
+// Texts that come back again and again in one file (application ids, field names, a user id):
+// each is made into a QString once, and shared after.
+class Names {
+public:
+    // The QString of the text, made the first time.
+    QString operator()(const char *s, rapidjson::SizeType n);
+    // The QString kept for the text, or null when none was.
+    const QString *find(std::string_view text) const;
+    // Keeps `name` for its UTF-8 text.
+    void add(const QString &name);
+
+private:
+    std::deque<std::string> m_texts; // the keys' bytes, where they stay put
+    std::unordered_map<std::string_view, QString> m_names;
+};
+
 // Whether a key (or string) equals an ASCII text.
 inline bool is(const rapidjson::Value &value, QLatin1StringView name)
 {

@@ -197,17 +197,80 @@ std::optional<Value> valueOf(const rapidjson::Value &json)
     case rapidjson::kObjectType: {
         Value::Object members;
         for (auto m = json.MemberBegin(); m != json.MemberEnd(); ++m) {
-            const QString key = Json::text(m->name);
             std::optional<Value> value = valueOf(m->value);
-            // A key twice: QJsonDocument keeps the last; declined.
-            if (!value || members.contains(key))
+            if (!value || !Json::insertNew(members, Json::text(m->name), std::move(*value)))
                 return std::nullopt;
-            members.insert(key, std::move(*value));
         }
         return Value(std::move(members));
     }
     }
     return std::nullopt;
+}
+
+Value ValueBuilder::take()
+{
+    Value value = std::move(*m_result);
+    m_result.reset();
+    return value;
+}
+
+bool ValueBuilder::put(Value value)
+{
+    if (m_open.isEmpty()) {
+        if (m_result)
+            return false;
+        m_result = std::move(value);
+        return true;
+    }
+    Frame &top = m_open.last();
+    if (!top.object) {
+        top.list.append(std::move(value));
+        return true;
+    }
+    return Json::insertNew(top.members, top.key, std::move(value));
+}
+
+bool ValueBuilder::String(const char *s, rapidjson::SizeType n)
+{
+    return put(Value(Json::text(s, n)));
+}
+
+bool ValueBuilder::StartObject()
+{
+    m_open.append(Frame{true, {}, {}, {}});
+    return true;
+}
+
+bool ValueBuilder::Key(const char *s, rapidjson::SizeType n)
+{
+    if (m_open.isEmpty() || !m_open.last().object)
+        return false;
+    m_open.last().key = Json::text(s, n);
+    return true;
+}
+
+bool ValueBuilder::EndObject()
+{
+    if (m_open.isEmpty() || !m_open.last().object)
+        return false;
+    Value::Object members = std::move(m_open.last().members);
+    m_open.removeLast();
+    return put(Value(std::move(members)));
+}
+
+bool ValueBuilder::StartArray()
+{
+    m_open.append(Frame{false, {}, {}, {}});
+    return true;
+}
+
+bool ValueBuilder::EndArray()
+{
+    if (m_open.isEmpty() || m_open.last().object)
+        return false;
+    Value::List list = std::move(m_open.last().list);
+    m_open.removeLast();
+    return put(Value(std::move(list)));
 }
 
 std::optional<FieldClock> fieldClockOf(const rapidjson::Value &json)
@@ -251,11 +314,9 @@ std::optional<Clocks> clocksOf(const rapidjson::Value *json)
         return std::nullopt;
     Clocks clocks;
     for (auto m = json->MemberBegin(); m != json->MemberEnd(); ++m) {
-        const QString key = Json::text(m->name);
         std::optional<FieldClock> clock = fieldClockOf(m->value);
-        if (!clock || clocks.contains(key))
+        if (!clock || !Json::insertNew(clocks, Json::text(m->name), std::move(*clock)))
             return std::nullopt;
-        clocks.insert(key, std::move(*clock));
     }
     return clocks;
 }
@@ -301,10 +362,11 @@ std::optional<RowStore> rowStoreOf(const rapidjson::Value &json)
             std::optional<LocalRow> row = localRowOf(member->value);
             // Rows are kept by their id; two rows of one id come out in key order in the tree
             // decoder, which this reader does not follow: declined.
-            if (!row || tableRows.contains(row->id))
+            if (!row)
                 return std::nullopt;
             const QString id = row->id;
-            tableRows.insert(id, std::move(*row));
+            if (!Json::insertNew(tableRows, id, std::move(*row)))
+                return std::nullopt;
         }
         rows.insert(name, std::move(tableRows));
     }

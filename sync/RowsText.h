@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <rapidjson/document.h>
+#include "json/JsonRead.h"
 
 #include <optional>
 
@@ -34,5 +34,36 @@ Result<UnsentFile> readUnsentFileDocument(const QByteArray &bytes);
 // Pieces for readers of rows elsewhere: the same rules as Value::fromJson and FieldClock::fromJson.
 std::optional<Value> valueOf(const rapidjson::Value &json);
 std::optional<FieldClock> fieldClockOf(const rapidjson::Value &json);
+
+// One Value built from the events of a parse (json/JsonRead.h), as Value::fromJson reads it.
+// Each handler takes the next event of the value and is false where the quick reader declines.
+class ValueBuilder {
+public:
+    // Whether a whole value has been read since the last take().
+    bool done() const { return m_result.has_value(); }
+    Value take();
+
+    bool Null() { return put(Value()); }
+    bool Bool(bool b) { return put(Value(b)); }
+    bool Number(double d) { return put(Value(d)); }
+    bool String(const char *s, rapidjson::SizeType n);
+    bool StartObject();
+    bool Key(const char *s, rapidjson::SizeType n);
+    bool EndObject();
+    bool StartArray();
+    bool EndArray();
+
+private:
+    struct Frame {
+        bool object = false;
+        Value::List list;
+        Value::Object members;
+        QString key;
+    };
+    bool put(Value value);
+
+    QList<Frame> m_open;
+    std::optional<Value> m_result;
+};
 
 } // namespace Sync

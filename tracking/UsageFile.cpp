@@ -5,11 +5,7 @@
 #include "platform/Files.h"
 
 #include <cmath>
-#include <deque>
 #include <initializer_list>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Tracking {
@@ -248,7 +244,7 @@ public:
             m_state = State::spans;
             return true;
         case State::day:
-            if (!insertNew(store.days, m_dayKey, std::move(m_day)))
+            if (!Json::insertNew(store.days, m_dayKey, std::move(m_day)))
                 return false;
             m_state = State::days;
             return true;
@@ -297,7 +293,7 @@ public:
             store.spans = std::move(m_spans);
             return rootValueDone();
         case State::list:
-            if (!insertNew(m_day, m_listKey, HourList(m_hours.begin(), m_hours.end())))
+            if (!Json::insertNew(m_day, m_listKey, HourList(m_hours.begin(), m_hours.end())))
                 return false;
             m_state = State::day;
             return true;
@@ -313,21 +309,6 @@ private:
     };
     enum class Name { apps, days, spans, id, name, app, start, end, other };
     static unsigned bit(Name k) { return 1u << unsigned(k); }
-
-    // The file lists days and applications in order, so each goes at the end; one out of order
-    // is looked up. False for a key twice: QJsonDocument would keep the last; declined.
-    template <typename Map, typename Value>
-    static bool insertNew(Map &map, const QString &key, Value &&value)
-    {
-        if (map.isEmpty() || map.lastKey() < key) {
-            map.insert(map.cend(), key, std::forward<Value>(value));
-            return true;
-        }
-        if (map.contains(key))
-            return false;
-        map.insert(key, std::forward<Value>(value));
-        return true;
-    }
 
     struct Known {
         const char *text;
@@ -428,16 +409,6 @@ private:
         }
     }
 
-    // The same few application ids come back on every day: each is made into a QString once.
-    QString interned(const char *s, rapidjson::SizeType n)
-    {
-        const std::string_view key(s, n);
-        if (const auto found = m_names.find(key); found != m_names.end())
-            return found->second;
-        const std::string &kept = m_keep.emplace_back(key);
-        return m_names.emplace(std::string_view(kept), Json::text(s, n)).first->second;
-    }
-
     State m_state = State::start;
     Name m_key = Name::other;
     unsigned m_rootSeen = 0;
@@ -450,8 +421,7 @@ private:
     DayApps m_day;
     QString m_listKey;
     std::vector<qint64> m_hours; // the list being read, copied into its QList at its end
-    std::deque<std::string> m_keep;
-    std::unordered_map<std::string_view, QString> m_names;
+    Json::Names interned; // the same few application ids come back on every day
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Plenwick {
@@ -118,12 +119,17 @@ bool Tracker::userAway(double uptime)
     const double atMost = m_idle ? m_idle->seconds + (uptime - m_idle->at) : Tracking::mediaIdleAfter;
     if (atMost < Tracking::idleAfter - early)
         return false;
-    if (atMost < Tracking::mediaIdleAfter - early && displaySleepPrevented())
-        return false;
+    // Short of the longer threshold, a display kept awake settles it without asking the idle time.
+    std::optional<bool> keptAwake;
+    if (atMost < Tracking::mediaIdleAfter - early) {
+        keptAwake = displaySleepPrevented();
+        if (*keptAwake)
+            return false;
+    }
     const double idle = m_services.idle.secondsSinceLastInput();
     m_idle = IdleAnswer{idle, uptime};
     // The power assertions are asked only once the user may be away.
-    return idle >= Tracking::idleAfter && Tracking::isIdle(idle, displaySleepPrevented());
+    return idle >= Tracking::idleAfter && Tracking::isIdle(idle, keptAwake ? *keptAwake : displaySleepPrevented());
 }
 
 void Tracker::tick()
@@ -167,6 +173,21 @@ void Tracker::tick()
         publish();
 }
 
+namespace {
+
+// The spans change at their end (the last span grows, a new one comes, old ones go at the start):
+// compared from there, two lists that differ are told apart at once.
+bool sameSpans(const std::optional<QList<Tracking::Span>> &a, const std::optional<QList<Tracking::Span>> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    if (a->size() != b->size())
+        return false;
+    return a->constData() == b->constData() || std::equal(a->crbegin(), a->crend(), b->crbegin());
+}
+
+} // namespace
+
 void Tracker::publish()
 {
     if (!m_snapshotFollows) {
@@ -175,7 +196,7 @@ void Tracker::publish()
         setSnapshot(m_store);
         return;
     }
-    bool changed = m_snapshot.apps != m_store.apps || m_snapshot.spans != m_store.spans;
+    bool changed = m_snapshot.apps != m_store.apps || !sameSpans(m_snapshot.spans, m_store.spans);
     m_snapshot.apps = m_store.apps;
     m_snapshot.spans = m_store.spans;
     for (const QString &key : std::as_const(m_changedDays)) {

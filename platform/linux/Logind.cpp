@@ -10,6 +10,7 @@
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <unistd.h>
@@ -30,8 +31,10 @@ const QString propertiesIface = QStringLiteral("org.freedesktop.DBus.Properties"
 constexpr int startTimeoutMs = 1000;
 // Background calls give up after this long.
 constexpr int callTimeoutMs = 2000;
-// How often the inhibitor lists are asked for.
+// How often the inhibitor lists are asked for while somebody wants the answer...
 constexpr int refreshMs = 5000;
+// ...that is, for this long after the latest question.
+constexpr int keepAskingMs = 30000;
 
 QDBusConnection bus(MessageBus b)
 {
@@ -268,6 +271,7 @@ struct LogindPower::Impl {
     QDBusConnection logind;
     QDBusConnection session;
     QTimer timer;
+    QElapsedTimer sinceAsked;
     bool prevented = false;
     int waiting = 0; // answers still out in the current refresh
     bool logindSays = false;
@@ -280,8 +284,14 @@ LogindPower::LogindPower(MessageBus logindBus, MessageBus sessionBus, QObject *p
     qDBusRegisterMetaType<Inhibitor>();
     qDBusRegisterMetaType<QList<Inhibitor>>();
     d->timer.setInterval(refreshMs);
-    connect(&d->timer, &QTimer::timeout, this, &LogindPower::refresh);
-    d->timer.start();
+    connect(&d->timer, &QTimer::timeout, this, [this] {
+        // Nobody asked for a while (the tracker asks only once the user may be away): quiet.
+        if (d->sinceAsked.hasExpired(keepAskingMs)) {
+            d->timer.stop();
+            return;
+        }
+        refresh();
+    });
     refresh();
 }
 
@@ -289,6 +299,11 @@ LogindPower::~LogindPower() = default;
 
 bool LogindPower::displaySleepPrevented()
 {
+    d->sinceAsked.start();
+    if (!d->timer.isActive()) {
+        refresh();
+        d->timer.start();
+    }
     return d->prevented;
 }
 

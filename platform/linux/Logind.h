@@ -61,7 +61,9 @@ struct Inhibitor {
 
 // Whether the display is kept awake: some process blocks idle through logind, or through the
 // GNOME session manager (where browsers and video players ask). Asked in the background every few
-// seconds, so displaySleepPrevented() never waits; a failed call counts as "no".
+// seconds while the answer is wanted (until half a minute after the latest question), so
+// displaySleepPrevented() never waits; the first question after a quiet spell gets the last
+// answer and starts the asking again. A failed call counts as "no".
 class LogindPower final : public QObject, public Power {
     Q_OBJECT
 public:

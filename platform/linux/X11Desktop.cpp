@@ -63,6 +63,11 @@ struct X11Desktop::Impl {
     // The last active window and what it was found to be: the same window a second later needs no lookups.
     xcb_window_t lastWindow = XCB_NONE;
     std::optional<RunningApplication> lastApp;
+    // The root's _NET_ACTIVE_WINDOW as last read; read again only after the server said it changed
+    // (a PropertyNotify), so a tick with the same window in front asks the server nothing. The
+    // server sends that event before it answers any later request of whoever changed it.
+    bool activeKnown = false;
+    xcb_window_t active = XCB_NONE;
 
     Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(std::move(proc)) { connect(); }
 
@@ -75,6 +80,7 @@ struct X11Desktop::Impl {
         conn = nullptr;
         lastWindow = XCB_NONE;
         lastApp.reset();
+        activeKnown = false;
     }
 
     void connect()
@@ -104,10 +110,14 @@ struct X11Desktop::Impl {
         }
         const xcb_query_extension_reply_t *ext = xcb_get_extension_data(conn, &xcb_screensaver_id);
         hasScreenSaver = ext && ext->present;
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &events);
+        activeKnown = false;
     }
 
     // Before each use: a display that went away (XWayland restarted) is connected to again,
-    // at most every few seconds; errors of earlier requests that nobody waits for are dropped.
+    // at most every few seconds; errors of earlier requests that nobody waits for are dropped,
+    // and a change of the active window is noted.
     bool ready()
     {
         if (conn && xcb_connection_has_error(conn))
@@ -116,8 +126,12 @@ struct X11Desktop::Impl {
             connect();
         if (!conn)
             return false;
-        while (xcb_generic_event_t *e = xcb_poll_for_event(conn))
+        while (xcb_generic_event_t *e = xcb_poll_for_event(conn)) {
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<xcb_property_notify_event_t *>(e)->atom == atoms[NetActiveWindow])
+                activeKnown = false;
             std::free(e);
+        }
         return true;
     }
 
@@ -281,8 +295,12 @@ std::optional<RunningApplication> X11Desktop::frontmostApplication()
 {
     if (!d->ready())
         return std::nullopt;
-    const QList<uint32_t> active = d->cardinals(d->root, d->atoms[NetActiveWindow], XCB_ATOM_WINDOW);
-    const xcb_window_t w = active.isEmpty() ? XCB_NONE : active.first();
+    if (!d->activeKnown) {
+        const QList<uint32_t> active = d->cardinals(d->root, d->atoms[NetActiveWindow], XCB_ATOM_WINDOW);
+        d->active = active.isEmpty() ? XCB_NONE : active.first();
+        d->activeKnown = d->conn && !xcb_connection_has_error(d->conn);
+    }
+    const xcb_window_t w = d->active;
     if (w == XCB_NONE) {
         d->lastWindow = XCB_NONE;
         return std::nullopt;

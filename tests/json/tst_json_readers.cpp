@@ -226,13 +226,19 @@ struct Random {
     // A damaged copy of a text: a byte dropped, added, changed or moved, a piece doubled, the end cut.
     QByteArray mutated(QByteArray text)
     {
-        static const char inserts[] = "{}[],:\"\\0123456789.eE-+ ntrufals\x01\xc3\xa9\xff";
+        static const char *const inserts[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "0", "1", "9", ".", "e",
+                                              "E", "-", "+", " ", "n", "t", "f", "\x01", "\xc3\xa9", "\xff",
+                                              "\xed\xa0\x80", "\xed\x9f\xbf", "\xf4\x90\x80\x80",
+                                              "\xf4\x8f\xbf\xbf", "\xc0\xaf", "\xe0\x80\xaf", "\xe0\xa0\x80",
+                                              "\xf0\x8f\xbf\xbf", "\xf0\x90\x80\x80", "\xc3", "\xe2\x80",
+                                              "\\u", "\\ud83d\\ude00", "\\udc00", "\\ufeff"};
+        const auto insert = [this] { return QByteArray(inserts[below(int(std::size(inserts)))]); };
         for (int n = below(3) + 1; n > 0; --n) {
             const int at = text.isEmpty() ? 0 : below(int(text.size()));
             switch (below(6)) {
             case 0: text.remove(at, 1); break;
-            case 1: text.insert(at, inserts[below(int(sizeof inserts - 1))]); break;
-            case 2: if (!text.isEmpty()) text[at] = inserts[below(int(sizeof inserts - 1))]; break;
+            case 1: text.insert(at, insert()); break;
+            case 2: text.replace(at, 1, insert()); break;
             case 3: text.insert(at, text.mid(below(int(text.size()) + 1), below(12))); break;
             case 4: text.truncate(at); break;
             default: text.insert(at, '\0'); break;
@@ -529,7 +535,7 @@ private slots:
                 return;
         }
         // Many damaged texts are still JSON of the right shape, which the quick readers take.
-        QVERIFY2(taken > 100, qPrintable(QString::number(taken)));
+        QVERIFY2(taken > 30, qPrintable(QString::number(taken)));
     }
 };
 
