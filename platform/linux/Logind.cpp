@@ -272,6 +272,7 @@ struct LogindPower::Impl {
     QDBusConnection session;
     QTimer timer;
     QElapsedTimer sinceAsked;
+    QElapsedTimer sinceAnswer; // since the last round settled
     bool prevented = false;
     int waiting = 0; // answers still out in the current refresh
     bool logindSays = false;
@@ -301,8 +302,10 @@ bool LogindPower::displaySleepPrevented()
 {
     d->sinceAsked.start();
     if (!d->timer.isActive()) {
-        refresh();
         d->timer.start();
+        // The answer is from before the quiet spell: asked again at once.
+        if (!d->sinceAnswer.isValid() || d->sinceAnswer.hasExpired(refreshMs))
+            refresh();
     }
     return d->prevented;
 }
@@ -331,6 +334,7 @@ void LogindPower::refresh()
         if (--d->waiting > 0)
             return;
         d->prevented = d->logindSays || d->sessionSays;
+        d->sinceAnswer.start();
         Q_EMIT refreshed();
     };
     d->waiting = 2;
