@@ -129,6 +129,13 @@ void MenuPanel::refreshQuickAdd()
 void MenuPanel::refreshLater()
 {
     const QList<PlanBlock> later = laterToday(m_model.plan(), m_model.nowMinute(m_model.clock().now()));
+    // Asked every second; the rows are made again only when what they show changes.
+    QList<QPair<QString, double>> shown;
+    for (const PlanBlock &b : later)
+        shown.append({b.title, b.start});
+    if (shown == m_laterShown)
+        return;
+    m_laterShown = shown;
     qDeleteAll(m_laterRows);
     m_laterRows.clear();
     for (const PlanBlock &b : later) {

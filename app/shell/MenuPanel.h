@@ -3,6 +3,9 @@
 #include "app/state/ViewTypes.h"
 #include "platform/Services.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +56,7 @@ private:
     QLineEdit *m_quick = nullptr;
     QVBoxLayout *m_later = nullptr;
     QList<QWidget *> m_laterRows;
+    QList<QPair<QString, double>> m_laterShown; // title and start of each row
     QPushButton *m_pause = nullptr;
     QPushButton *m_open = nullptr;
 };

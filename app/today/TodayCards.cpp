@@ -88,6 +88,9 @@ void TodayCards::makeCards()
     }
     m_habitsCard = nullptr;
     m_buttons.clear();
+    m_apps.clear();
+    m_appsDetail = nullptr;
+    m_appsEmpty = nullptr;
     m_appsCard = makeCard(this, 12, m_appsLayout);
     m_appsCard->setObjectName(QStringLiteral("appsCard"));
     m_layout->insertWidget(0, m_appsCard);
@@ -176,10 +179,6 @@ void TodayCards::rebuildHabits()
 
 void TodayCards::rebuildApps()
 {
-    clearLayout(m_appsLayout);
-    m_apps.clear();
-    m_appsEmpty = nullptr;
-
     // The whole day as one block.
     PlanBlock day;
     day.id = QUuid::createUuid();
@@ -191,11 +190,28 @@ void TodayCards::rebuildApps()
     double total = 0;
     for (const auto &a : apps)
         total += a.second;
+    apps = apps.mid(0, appRowsShown);
 
+    // The counts change every second; the rows are made again only when other apps are shown.
+    const bool sameApps = m_appsDetail && apps.size() == m_apps.size() && (m_appsEmpty != nullptr) == apps.isEmpty()
+                          && std::equal(apps.cbegin(), apps.cend(), m_apps.cbegin(),
+                                        [](const auto &a, const AppRow *row) { return a.first == row->app(); });
+    if (sameApps) {
+        const QString text = durationText(total);
+        if (m_appsDetail->text() != text)
+            m_appsDetail->setText(text);
+        for (qsizetype i = 0; i < apps.size(); ++i)
+            m_apps[i]->setMinutes(apps[i].second);
+        return;
+    }
+
+    clearLayout(m_appsLayout);
+    m_apps.clear();
+    m_appsEmpty = nullptr;
     m_appsDetail = secondaryLabel(durationText(total), m_appsCard);
     m_appsDetail->setObjectName(QStringLiteral("appsDetail"));
     m_appsLayout->addLayout(cardHeader(QStringLiteral("Apps today"), m_appsDetail, m_appsCard));
-    for (int i = 0; i < apps.size() && i < appRowsShown; ++i) {
+    for (qsizetype i = 0; i < apps.size(); ++i) {
         auto *row = new AppRow(apps[i].first, apps[i].second, 26, m_entries, m_appsCard);
         row->layout()->setSpacing(12);
         m_apps.append(row);

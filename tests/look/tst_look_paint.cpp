@@ -295,6 +295,37 @@ private slots:
         QCOMPARE(grabbed(holder).pixel(160, 204), plain.pixel(160, 204));
     }
 
+    // A repaint of part of the holder (a ticking clock, a progress line) paints there exactly
+    // what a whole repaint paints, shadows included.
+    void partRepaintsKeepTheShadows_data()
+    {
+        QTest::addColumn<QRegion>("region");
+        QTest::newRow("inside a card") << QRegion(100, 80, 60, 8);
+        QTest::newRow("across a shadow's edge") << QRegion(0, 143, 320, 3);
+        QTest::newRow("a corner of the shadow") << QRegion(250, 130, 20, 20);
+        QTest::newRow("between both cards") << QRegion(QRect(150, 140, 20, 40)) + QRegion(QRect(10, 10, 4, 4));
+    }
+    void partRepaintsKeepTheShadows()
+    {
+        QFETCH(QRegion, region);
+        Backdrop holder;
+        holder.resize(320, 220);
+        auto *card = new Card(&holder);
+        card->setGeometry(60, 40, 200, 100);
+        auto *other = new Card(&holder, 10);
+        other->setGeometry(40, 170, 240, 40);
+        const QImage whole = grabbed(holder);
+
+        QImage part(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::transparent);
+        // The region's corner goes where it was.
+        holder.render(&part, region.boundingRect().topLeft(), region);
+        for (const QRect &r : region)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    QVERIFY2(part.pixel(x, y) == whole.pixel(x, y), qPrintable(QStringLiteral("at %1, %2: %3 %4").arg(x).arg(y).arg(part.pixel(x, y), 0, 16).arg(whole.pixel(x, y), 0, 16)));
+    }
+
     void shadowPassesBareContainers()
     {
         Backdrop bare;

@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 using namespace Plenwick;
@@ -460,6 +461,21 @@ private slots:
         QCOMPARE(cards.appRows().size(), 5);
         QCOMPARE(cards.appsDetail(), QStringLiteral("2h 37m"));
         QCOMPARE(cards.appRows().first()->minutesText(), QStringLiteral("50m"));
+
+        // Counting on keeps the rows and moves their minutes; another app in the top five makes
+        // them again.
+        const QPointer<AppRow> first = cards.appRows().first();
+        useFor(use, 6, apps[0].first, 60);
+        rig.tracker->setSnapshot(use);
+        QCOMPARE(cards.appRows().first(), first.data());
+        QCOMPARE(first->minutesText(), QStringLiteral("51m"));
+        QCOMPARE(cards.appsDetail(), QStringLiteral("2h 38m"));
+        useFor(use, 20, QStringLiteral("gimp"), 90 * 60);
+        rig.tracker->setSnapshot(use);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QCOMPARE(cards.appRows().first()->nameText(), QStringLiteral("gimp"));
+        QCOMPARE(cards.appRows().size(), 5);
 
         // Signing out leaves the apps card alone.
         rig.store().signOut();

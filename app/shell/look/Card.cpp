@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QPointer>
@@ -120,8 +121,15 @@ QString shadowKey(const char *kind, QSize size, int radius, const Shadow &shadow
 
 void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Shadow &shadow)
 {
+    paintShadow(painter, rect, radius, shadow, QRegion());
+}
+
+void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Shadow &shadow, const QRegion &region)
+{
     if (rect.isEmpty() || shadow.opacity <= 0)
         return;
+    // An empty region stands for everywhere.
+    const bool everywhere = region.isEmpty();
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // Work in whole device pixels; the shadow is soft enough that rounding is never seen.
     const QRect card = QRectF(rect.topLeft() * dpr, rect.size() * dpr).toAlignedRect();
@@ -130,8 +138,11 @@ void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Sha
     const int dy = int(std::lround(shadow.dy * dpr));
     const QRect bounds = shadowBounds(card, pad, dy);
     const auto draw = [&](const QRect &target, const QPixmap &pm, const QRect &source) {
-        if (!target.isEmpty() && !source.isEmpty())
-            painter.drawPixmap(QRectF(QPointF(target.topLeft()) / dpr, QSizeF(target.size()) / dpr), pm, source);
+        if (target.isEmpty() || source.isEmpty())
+            return;
+        const QRectF logical(QPointF(target.topLeft()) / dpr, QSizeF(target.size()) / dpr);
+        if (everywhere || region.intersects(logical.toAlignedRect()))
+            painter.drawPixmap(logical, pm, source);
     };
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -277,10 +288,11 @@ public:
         changed();
     }
 
-    void paint(QPainter &painter) const
+    // Repaints of a small part of the holder (a clock, a progress line) skip the shadows elsewhere.
+    void paint(QPainter &painter, const QRegion &region) const
     {
-        if (const QRect r = rectInHolder(); !r.isNull())
-            paintShadow(painter, r, m_radius, m_shadow);
+        if (const QRect r = rectInHolder(); !r.isNull() && region.intersects(area()))
+            paintShadow(painter, r, m_radius, m_shadow, region);
     }
 
 protected:
@@ -376,8 +388,9 @@ bool ShadowHolder::eventFilter(QObject *watched, QEvent *event)
     QCoreApplication::sendEvent(m_holder, event);
     m_inside = false;
     QPainter painter(m_holder);
+    const QRegion region = static_cast<QPaintEvent *>(event)->region();
     for (const auto &caster : std::as_const(m_casters))
-        caster->paint(painter);
+        caster->paint(painter, region);
     return true;
 }
 

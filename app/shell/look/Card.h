@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 class QPainter;
@@ -16,6 +17,9 @@ struct Shadow {
 
 // Paints the shadow of a rounded rectangle from a cached blurred pixmap.
 void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Shadow &shadow = {});
+// Only the pieces of the shadow that fall in `region` (the region of a paint event), in the
+// painter's coordinates.
+void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Shadow &shadow, const QRegion &region);
 // Paints the card fill (the surface colour at 0.75) of a rounded rectangle.
 void paintCardFill(QPainter &painter, const QRectF &rect, double radius);
 
