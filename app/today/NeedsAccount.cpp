@@ -101,9 +101,10 @@ Waiting::Waiting(Model &model, QWidget *parent) : QWidget(parent), m_store(*mode
     m_error->setObjectName(QStringLiteral("waitingError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setMaximumWidth(480);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    failed->addWidget(m_error, 0, Qt::AlignHCenter);
+    // The whole width, lines centred: a wrapped label given only its size hint's width keeps the
+    // height of one line and cuts the rest of the sentence.
+    failed->addWidget(m_error);
     m_tryAgain = new QPushButton(QStringLiteral("Try Again"), m_failed);
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
     failed->addWidget(m_tryAgain, 0, Qt::AlignHCenter);

@@ -142,6 +142,13 @@ private slots:
         auto *waiting = qobject_cast<Waiting *>(g.gate->shown());
         QVERIFY(waiting);
         QCOMPARE(waiting->errorText(), *rig.store().error());
+        // Every line of it shows.
+        g.gate->resize(900, 600);
+        g.gate->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.gate.get()));
+        const auto *shown = waiting->findChild<QLabel *>(QStringLiteral("waitingError"));
+        QVERIFY(shown->width() >= shown->fontMetrics().horizontalAdvance(shown->text()));
+        QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
         const QString markup = QStringLiteral("<b>Server</b> said <i>no</i> & more");
         rig.store().setError(markup);
         QCOMPARE(waiting->errorText(), markup);
