@@ -246,7 +246,7 @@ HabitButton::~HabitButton()
 bool HabitButton::runsHere() const { return m_store.timer() && m_store.timer()->habit == m_habit.id; }
 bool HabitButton::runsElsewhere() const { return m_store.timer() && m_store.timer()->habit != m_habit.id; }
 
-QString HabitButton::today() const { return Account::Day::today(m_model.clock().now(), m_model.calendar().zone()); }
+QString HabitButton::today() const { return todayOf(m_model); }
 
 QString HabitButton::text() const
 {

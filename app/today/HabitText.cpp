@@ -28,6 +28,12 @@ QString habitSymbol(const Account::HabitRow &habit)
     return symbols.value(habit.icon.value_or(QString()), QStringLiteral("checkmark"));
 }
 
+std::optional<double> habitValue(const Account::AccountData &data, const Account::HabitRow &habit, const QString &day)
+{
+    const auto it = data.habitValues.constFind(Account::logKey(habit, day));
+    return it == data.habitValues.cend() ? std::nullopt : std::optional<double>(*it);
+}
+
 QString localeNumber(const QLocale &locale, double value, int digits)
 {
     QString text = locale.toString(value, 'f', digits);

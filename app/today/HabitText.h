@@ -13,6 +13,9 @@ namespace Plenwick {
 // any other key or none.
 QString habitSymbol(const Account::HabitRow &habit);
 
+// The value logged for the habit on the day, none when nothing was.
+std::optional<double> habitValue(const Account::AccountData &data, const Account::HabitRow &habit, const QString &day);
+
 // The habit's one-line status on a day ("Done today", "3 of 8 pages", "1.25 of 2 L", ...), given
 // the value logged that day (none when nothing was). Numbers follow the locale.
 QString habitStatusText(const Account::HabitRow &habit, std::optional<double> value, const QString &day,

@@ -15,7 +15,7 @@
 #include "app/state/Model.h"
 #include "app/today/AccountWidgets.h"
 #include "app/today/HabitText.h"
-#include "platform/Clock.h"
+#include "app/today/ViewSupport.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -53,17 +53,6 @@ QAccessibleInterface *habitsFactory(const QString &, QObject *object)
     if (auto *row = qobject_cast<HabitTableRow *>(object))
         return new HabitRowAccessible(row);
     return nullptr;
-}
-
-std::optional<double> valueOn(const Account::AccountData &data, const Account::HabitRow &habit, const QString &day)
-{
-    const auto it = data.habitValues.constFind(Account::logKey(habit, day));
-    return it == data.habitValues.cend() ? std::nullopt : std::optional<double>(*it);
-}
-
-QDate dateOf(const Model &model, const QString &day)
-{
-    return model.calendar().date(model.calendar().dateOfDay(day, model.clock().now()));
 }
 
 // A small filled dot in the secondary colour at an opacity.
@@ -160,7 +149,7 @@ HabitTableRow::HabitTableRow(Model &model, const Account::HabitRow &habit, const
     const Account::AccountData &data = model.account()->data();
     const QLocale &locale = model.calendar().locale();
     const QString today = days.last();
-    const std::optional<double> value = valueOn(data, habit, today);
+    const std::optional<double> value = habitValue(data, habit, today);
     m_status = habitStatusText(habit, value, today, locale);
     const Account::Streak streak = Account::streak(habit, data.habitValues, today);
     m_streak = streak.current;
@@ -186,7 +175,7 @@ HabitTableRow::HabitTableRow(Model &model, const Account::HabitRow &habit, const
     row->addLayout(texts, 1);
 
     for (const QString &day : days) {
-        const std::optional<double> v = valueOn(data, habit, day);
+        const std::optional<double> v = habitValue(data, habit, day);
         HabitDayCell::Mark mark = HabitDayCell::Mark::off;
         QString state = QStringLiteral("day off");
         if (Account::isDone(habit, v)) {
@@ -283,7 +272,7 @@ void HabitsView::rebuild()
         return;
 
     const QLocale &locale = m_model.calendar().locale();
-    const QString today = Account::Day::today(m_model.clock().now(), m_model.calendar().zone());
+    const QString today = todayOf(m_model);
     QStringList days;
     for (int i = 0; i < 7; ++i)
         days << Account::Day::add(today, i - 6);
@@ -295,7 +284,7 @@ void HabitsView::rebuild()
         if (!Account::isScheduled(habit, today))
             continue;
         ++due;
-        if (Account::isDone(habit, valueOn(data, habit, today)))
+        if (Account::isDone(habit, habitValue(data, habit, today)))
             ++done;
         else
             left << habit.name;

@@ -12,7 +12,7 @@
 #include "app/state/AccountStore.h"
 #include "app/state/Model.h"
 #include "app/today/AccountWidgets.h"
-#include "platform/Clock.h"
+#include "app/today/ViewSupport.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -67,16 +67,6 @@ QFont semibold(QFont font)
 {
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-QString todayOf(const Model &model)
-{
-    return Account::Day::today(model.clock().now(), model.calendar().zone());
-}
-
-QDate dateOf(const Model &model, const QString &day)
-{
-    return model.calendar().date(model.calendar().dateOfDay(day, model.clock().now()));
 }
 
 } // namespace

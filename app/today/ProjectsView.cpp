@@ -13,7 +13,7 @@
 #include "app/state/AccountStore.h"
 #include "app/state/Model.h"
 #include "app/today/AccountWidgets.h"
-#include "platform/Clock.h"
+#include "app/today/ViewSupport.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -145,7 +145,7 @@ void ProjectListRow::paintEvent(QPaintEvent *)
         p.setBrush(withOpacity(Palette::accent(), 0.14 * std::clamp(m_tint, 0.0, 1.0)));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    if (showsFocus(this)) {
         p.setPen(QPen(withOpacity(Palette::accent(), 0.6), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
@@ -317,9 +317,6 @@ void ProjectsView::fillDetail(const Account::ProjectRow &project)
 
     const Account::AccountData &data = m_store.data();
     const QLocale &locale = m_model.calendar().locale();
-    const auto dateOf = [this](const QString &day) {
-        return m_model.calendar().date(m_model.calendar().dateOfDay(day, m_model.clock().now()));
-    };
     QList<Account::ProjectItemRow> parts;
     QList<Account::ProjectItemRow> milestones;
     for (const Account::ProjectItemRow &item : data.items) {
@@ -374,7 +371,7 @@ void ProjectsView::fillDetail(const Account::ProjectRow &project)
     if (project.blockers && !project.blockers->isEmpty())
         facts.append({QStringLiteral("Blocked by"), *project.blockers});
     if (project.deadline)
-        facts.append({QStringLiteral("Deadline"), DateTexts::dayMonthYear(locale, dateOf(*project.deadline))});
+        facts.append({QStringLiteral("Deadline"), DateTexts::dayMonthYear(locale, dateOf(m_model, *project.deadline))});
     if (!facts.isEmpty()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(40);
@@ -414,7 +411,7 @@ void ProjectsView::fillDetail(const Account::ProjectRow &project)
             const Account::ProjectItemRow &item = items[i];
             QString trailing;
             if (item.due_date)
-                trailing = DateTexts::shortDayMonth(locale, dateOf(*item.due_date));
+                trailing = DateTexts::shortDayMonth(locale, dateOf(m_model, *item.due_date));
             else if (isDone(item))
                 trailing = QStringLiteral("Done");
             else if (hasNoStatus(item.status))

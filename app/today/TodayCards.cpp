@@ -13,7 +13,6 @@
 #include "app/today/AppRow.h"
 #include "app/today/HabitText.h"
 #include "app/today/ViewSupport.h"
-#include "platform/Clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,14 +135,13 @@ void TodayCards::rebuildHabits()
 
     const Account::AccountData &data = m_store.data();
     const QLocale &locale = m_model.calendar().locale();
-    const QString today = Account::Day::today(m_model.clock().now(), m_model.calendar().zone());
+    const QString today = todayOf(m_model);
     QList<std::pair<Account::HabitRow, std::optional<double>>> due;
     qint64 done = 0;
     for (const Account::HabitRow &habit : data.habits) {
         if (!Account::isScheduled(habit, today))
             continue;
-        const auto it = data.habitValues.constFind(Account::logKey(habit, today));
-        const std::optional<double> value = it == data.habitValues.cend() ? std::nullopt : std::optional<double>(*it);
+        const std::optional<double> value = habitValue(data, habit, today);
         done += Account::isDone(habit, value) ? 1 : 0;
         due.append({habit, value});
     }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "account/Day.h"
 #include "app/shell/look/AppIcon.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Model.h"
 #include "app/state/ViewTypes.h"
+#include "platform/Clock.h"
 
 #include <QHash>
 #include <QList>
@@ -23,6 +25,18 @@ inline bool isSignedIn(const Model &model)
 inline bool showsFocus(const QWidget *widget)
 {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// Today's day text ("2024-05-01") on the model's clock and calendar.
+inline QString todayOf(const Model &model)
+{
+    return Account::Day::today(model.clock().now(), model.calendar().zone());
+}
+
+// The local date of a day text, on the model's calendar.
+inline QDate dateOf(const Model &model, const QString &day)
+{
+    return model.calendar().date(model.calendar().dateOfDay(day, model.clock().now()));
 }
 
 // What the icon of a tracked application is drawn from.
