@@ -226,7 +226,8 @@ HabitButton::HabitButton(Model &model, const Account::HabitRow &habit, std::opti
     }
 
     m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, &HabitButton::refresh);
+    // Only the time under the badge moves each second; the rest changes with the timer itself.
+    connect(&m_tick, &QTimer::timeout, this, &HabitButton::placeElapsed);
     if (m_control == Control::timer)
         connect(&m_store, &AccountStore::timerChanged, this, &HabitButton::refresh);
     refresh();

@@ -177,9 +177,8 @@ void TodayCards::rebuildHabits()
 
 void TodayCards::rebuildApps()
 {
-    // The whole day as one block.
+    // The whole day as one block; apps() reads only its bounds.
     PlanBlock day;
-    day.id = QUuid::createUuid();
     day.start = 0;
     day.end = 1440;
     QList<QPair<TrackedApp, double>> apps = m_model.apps(day);
