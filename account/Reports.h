@@ -29,6 +29,7 @@ struct HabitWeek {
     QString name;
     QList<Cell> cells;
     qint64 streak = 0;
+    friend bool operator==(const HabitWeek &, const HabitWeek &) = default;
 };
 
 struct ProjectMinutes {

@@ -21,7 +21,6 @@ namespace Plenwick {
 
 namespace {
 
-
 const Account::DayReport *dayOf(const ReportModel &m, int i)
 {
     return i >= 0 && i < m.week.days.size() ? &m.week.days.at(i) : nullptr;
@@ -115,7 +114,7 @@ void DayColumn::paintEvent(QPaintEvent *)
     weekday.setWeight(today ? QFont::DemiBold : QFont::Normal);
     p.setFont(weekday);
     p.setPen(today ? Palette::accent() : Palette::secondary());
-    const QString shortName = m_page.now().calendar.locale().dayName(m_page.now().localDate(day->date).dayOfWeek(), QLocale::ShortFormat);
+    const QString shortName = DateTexts::shortWeekday(m_page.now().calendar.locale(), m_page.now().localDate(day->date));
     p.drawText(QRectF(0, bottom + 6, width(), 18), Qt::AlignCenter, shortName);
     p.setFont(Fonts::equalDigits(Fonts::callout()));
     p.setPen(Palette::primary());
@@ -232,6 +231,7 @@ DayPanel::DayPanel(ReportPage &page, QWidget *parent) : QWidget(parent), m_page(
     m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setIconSize(QSize(14, 14));
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), &Palette::secondary));
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (m_day)
             m_page.state().pick(*m_day);
@@ -247,7 +247,6 @@ void DayPanel::setOpacity(double opacity)
 void DayPanel::refresh()
 {
     m_day = m_page.state().picked();
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), Palette::secondary()));
     updateGeometry();
     update();
 }

@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class QHBoxLayout;
 class QPainter;
 class QToolButton;
@@ -202,6 +205,8 @@ public:
 private:
     ReportPage &m_page;
     QVBoxLayout *m_layout;
+    // The habits and days the grid was built for.
+    std::optional<std::pair<QList<Account::HabitWeek>, QStringList>> m_shown;
 };
 
 // The week's six most used applications with bars scaled to the first.

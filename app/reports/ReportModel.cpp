@@ -1,6 +1,7 @@
 #include "app/reports/ReportModel.h"
 
 #include "account/Day.h"
+#include "app/shell/look/DateTexts.h"
 #include "app/shell/look/Look.h"
 #include "tracking/Checked.h"
 
@@ -91,7 +92,7 @@ ReportModel::Kept ReportModel::limitsKept() const
 
 QString ReportModel::weekdayName(const QString &day) const
 {
-    return calendar.locale().dayName(localDate(day).dayOfWeek(), QLocale::LongFormat);
+    return DateTexts::weekday(calendar.locale(), localDate(day));
 }
 
 QString ReportModel::biggestDay() const

@@ -78,6 +78,15 @@ QLayoutItem *FitRow::itemAt(int index) const { return m_items.value(index); }
 QLayoutItem *FitRow::takeAt(int index) { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
 int FitRow::count() const { return int(m_items.size()); }
 
+namespace {
+
+int heightAt(const QLayoutItem *item, int width)
+{
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+} // namespace
+
 QPair<int, int> FitRow::widths(int width) const
 {
     const int free = width - spacing();
@@ -92,14 +101,11 @@ int FitRow::heightForWidth(int width) const
 {
     if (m_items.size() < 2)
         return 0;
-    const auto hfw = [](QLayoutItem *item, int w) {
-        return item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
-    };
     if (sideBySide(width)) {
         const auto [l, r] = widths(width);
-        return std::max(hfw(m_items[0], l), hfw(m_items[1], r));
+        return std::max(heightAt(m_items[0], l), heightAt(m_items[1], r));
     }
-    return hfw(m_items[0], width) + spacing() + hfw(m_items[1], width);
+    return heightAt(m_items[0], width) + spacing() + heightAt(m_items[1], width);
 }
 
 QSize FitRow::sizeHint() const { return QSize(sideBySideWidth(), heightForWidth(sideBySideWidth())); }
@@ -110,17 +116,14 @@ void FitRow::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     if (m_items.size() < 2)
         return;
-    const auto hfw = [](QLayoutItem *item, int w) {
-        return item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
-    };
     if (sideBySide(rect.width())) {
         const auto [l, r] = widths(rect.width());
-        m_items[0]->setGeometry(QRect(rect.left(), rect.top(), l, hfw(m_items[0], l)));
-        m_items[1]->setGeometry(QRect(rect.left() + l + spacing(), rect.top(), r, hfw(m_items[1], r)));
+        m_items[0]->setGeometry(QRect(rect.left(), rect.top(), l, heightAt(m_items[0], l)));
+        m_items[1]->setGeometry(QRect(rect.left() + l + spacing(), rect.top(), r, heightAt(m_items[1], r)));
     } else {
-        const int h0 = hfw(m_items[0], rect.width());
+        const int h0 = heightAt(m_items[0], rect.width());
         m_items[0]->setGeometry(QRect(rect.left(), rect.top(), rect.width(), h0));
-        m_items[1]->setGeometry(QRect(rect.left(), rect.top() + h0 + spacing(), rect.width(), hfw(m_items[1], rect.width())));
+        m_items[1]->setGeometry(QRect(rect.left(), rect.top() + h0 + spacing(), rect.width(), heightAt(m_items[1], rect.width())));
     }
 }
 

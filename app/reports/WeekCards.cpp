@@ -2,6 +2,7 @@
 #include "app/reports/ReportCards.h"
 
 #include "app/limits/InstalledApps.h"
+#include "app/shell/look/DateTexts.h"
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Palette.h"
@@ -26,9 +27,8 @@ namespace {
 
 QString shortWeekday(const ReportModel &m, const QString &day)
 {
-    return m.calendar.locale().dayName(m.localDate(day).dayOfWeek(), QLocale::ShortFormat);
+    return DateTexts::shortWeekday(m.calendar.locale(), m.localDate(day));
 }
-
 
 QPen dashedInside(const QColor &color, double width, double on, double off)
 {
@@ -246,7 +246,13 @@ QString HabitGrid::streakText(qint64 streak)
 
 void HabitGrid::refresh()
 {
-    // Rebuilt on new data only; hover and pick repaint the cells in place.
+    // Rebuilt only when the habits or the days changed (not for each new screen-time snapshot);
+    // hover and pick repaint the cells in place.
+    const ReportModel &m = m_page.now();
+    const QStringList days = m.days();
+    if (m_shown && m_shown->first == m.week.habits && m_shown->second == days)
+        return;
+    m_shown.emplace(m.week.habits, days);
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QWidget *w = item->widget())
             delete w;
@@ -258,7 +264,6 @@ void HabitGrid::refresh()
         }
         delete item;
     }
-    const ReportModel &m = m_page.now();
     const auto secondary = [] { return Palette::secondary(); };
     if (m.week.habits.isEmpty()) {
         m_layout->addWidget(new TintLabel(QStringLiteral("No habits yet."), secondary, this));
@@ -269,8 +274,8 @@ void HabitGrid::refresh()
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(2);
     headerRow->addStretch(1);
-    for (const QString &day : m.days()) {
-        auto *label = new TintLabel(m.calendar.locale().dayName(m.localDate(day).dayOfWeek(), QLocale::NarrowFormat), secondary, header);
+    for (const QString &day : days) {
+        auto *label = new TintLabel(DateTexts::narrowWeekday(m.calendar.locale(), m.localDate(day)), secondary, header);
         label->setFixedWidth(34);
         label->setAlignment(Qt::AlignCenter);
         headerRow->addWidget(label);
@@ -420,7 +425,6 @@ void LimitLine::paintEvent(QPaintEvent *)
     p.setPen(Palette::secondary());
     p.drawText(QRectF(134, 0, 90, height()), Qt::AlignLeft | Qt::AlignVCenter,
                durationText(double(m_entry.limit.minutes)) + QStringLiteral(" a day"));
-    const QFont mark = Fonts::sized(11, QFont::Bold);
     for (int i = 0; i < m_entry.days.size(); ++i) {
         const QRectF r = markRect(i);
         p.fillRect(r, m_page.state().dayHighlight(i));
@@ -438,7 +442,6 @@ void LimitLine::paintEvent(QPaintEvent *)
             if (v)
                 Symbols::paint(p, QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), QStringLiteral("xmark"), Palette::danger());
         }
-        Q_UNUSED(mark);
     }
 }
 
