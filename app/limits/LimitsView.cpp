@@ -292,9 +292,9 @@ public:
         m_remove->setAccessibleName(QStringLiteral("Remove"));
         m_remove->setToolTip(QStringLiteral("Remove this limit"));
         m_remove->setIconSize(QSize(16, 16));
+        m_remove->setIcon(Symbols::icon(QStringLiteral("trash"), &Palette::secondary));
         QObject::connect(m_remove, &QToolButton::clicked, &view, [this] { m_view.removeLimit(m_id); });
         line->addWidget(m_remove, 0, Qt::AlignVCenter);
-        refreshSymbols();
 
         outer->addLayout(line);
         outer->addWidget(new Divider(this));
@@ -323,8 +323,6 @@ public:
             m_close->setToolTip(tip);
         m_shown = true;
     }
-
-    void refreshSymbols() { m_remove->setIcon(Symbols::icon(QStringLiteral("trash"), Palette::secondary())); }
 
 private:
     LimitsView &m_view;
@@ -419,12 +417,6 @@ public:
         }
         for (qsizetype i = 0; i < limits.size(); ++i)
             m_rowWidgets.at(i)->show(limits.at(i), LimitsView::limitRow(limits.at(i), used(limits.at(i).id)));
-    }
-
-    void refreshSymbols()
-    {
-        for (LimitRow *row : std::as_const(m_rowWidgets))
-            row->refreshSymbols();
     }
 
 private:
@@ -577,10 +569,7 @@ LimitsView::LimitsView(Limits &limits, Tracker &tracker, Platform::Clock &clock,
     arrange(width() >= wideFrom);
 
     connect(&m_limits, &Limits::settingsChanged, this, &LimitsView::refresh);
-    connect(&Look::notifier(), &Look::Notifier::changed, this, [this] {
-        m_limitsCard->refreshSymbols();
-        update();
-    });
+    connect(&Look::notifier(), &Look::Notifier::changed, this, [this] { update(); });
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &LimitsView::refresh);
