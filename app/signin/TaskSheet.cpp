@@ -6,6 +6,7 @@
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
+#include "app/shell/look/PlainField.h"
 #include "app/shell/look/SymbolView.h"
 #include "app/shell/look/TintLabel.h"
 #include "app/shell/look/Widgets.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -46,32 +46,6 @@ QString dayText(QDate day)
 {
     return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
 }
-
-// The title field: borderless, and Return saves (once: the default button does not also run).
-class TitleField : public QLineEdit {
-public:
-    TitleField(std::function<void()> onReturn, QWidget *parent) : QLineEdit(parent), m_onReturn(std::move(onReturn))
-    {
-        setFrame(false);
-        QPalette pal;
-        pal.setColor(QPalette::Base, Qt::transparent);
-        setPalette(pal);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept();
-            m_onReturn();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onReturn;
-};
 
 // A grouped form: its rows in one rounded box, a hairline between neighbours.
 class FormBox : public QWidget {
@@ -219,11 +193,10 @@ TaskSheet::TaskSheet(AccountStore &store, Platform::Clock &clock, LocalCalendar 
 
     auto *titleBox = new QHBoxLayout;
     titleBox->setContentsMargins(20, 20, 20, 20);
-    m_title = new TitleField([this] { save(); }, this);
+    // Return in the field is left to the sheet, which presses Save when it is enabled.
+    m_title = plainField(QStringLiteral("What do you want to do?"), Fonts::sized(17, QFont::DemiBold), this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_title->setPlaceholderText(QStringLiteral("What do you want to do?"));
     m_title->setAccessibleName(QStringLiteral("Title"));
-    m_title->setFont(Fonts::sized(17, QFont::DemiBold));
     m_title->setText(m_state.draft.title);
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_state.draft.title = text;
