@@ -11,6 +11,7 @@
 #include "app/state/AccountStore.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -296,6 +297,14 @@ private slots:
         QVERIFY(rig.cards().limitsCard->isVisible());
         rig.limits->setSettings(Tracking::LimitSettings{});
         QVERIFY(!rig.cards().limitsCard->isVisible());
+        // New screen time leaves the habits as they are: the grid keeps its cells.
+        QList<QPointer<HabitCell>> cells;
+        for (HabitCell *cell : rig.cards().habits->cells())
+            cells << cell;
+        QVERIFY(!cells.isEmpty());
+        rig.tracker->setSnapshot(Tracking::UsageStore{});
+        for (const QPointer<HabitCell> &cell : std::as_const(cells))
+            QVERIFY(cell);
 
         WeekFixture f;
         f.use(QStringLiteral("2026-12-21"), QStringLiteral("b"), 9, 600, QStringLiteral("Beta"));
