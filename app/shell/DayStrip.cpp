@@ -234,12 +234,14 @@ double totalUsed(const QList<ActualBlock> &actual)
     return total;
 }
 
-double plannedUse(const Model &model)
+namespace {
+
+double plannedUse(const QList<PlanBlock> &plan, const QList<ActualBlock> &actual)
 {
     // The planned stretches joined where they overlap or touch, so that a minute of use under two
     // blocks is counted once.
     QList<QPair<double, double>> spans;
-    for (const PlanBlock &b : model.plan()) {
+    for (const PlanBlock &b : plan) {
         if (!b.isBreak && b.end > b.start)
             spans.append({b.start, b.end});
     }
@@ -253,11 +255,17 @@ double plannedUse(const Model &model)
     }
     double minutes = 0;
     for (const auto &s : joined) {
-        for (const auto &pair : model.apps(PlanBlock{QUuid(), QString(), s.first, s.second, QString(), false}))
-            minutes += pair.second;
+        for (const ActualBlock &b : actual) {
+            if (b.app)
+                minutes += std::max(0.0, std::min(s.second, b.end) - std::max(s.first, b.start));
+        }
     }
     return minutes;
 }
+
+} // namespace
+
+double plannedUse(const Model &model) { return plannedUse(model.plan(), model.actual()); }
 
 QString usageSentence(double total, double duringPlan)
 {
@@ -291,11 +299,13 @@ DayStrip::DayStrip(Model &model, double gutter, QWidget *parent) : Card(parent, 
     column->addWidget(m_lanes);
     connect(m_lanes, &StripLanes::open, this, &DayStrip::open);
 
-    connect(&model, &Model::planChanged, this, &DayStrip::refreshUse);
+    connect(&model, &Model::planChanged, this, &DayStrip::refresh);
     connect(&model, &Model::tasksChanged, m_lanes, qOverload<>(&QWidget::update));
+    // Use grows with every tick; the planned bars stay as they are.
     connect(&model, &Model::liveChanged, this, &DayStrip::refreshUse);
     connect(&model, &Model::sourcesChanged, this, &DayStrip::refreshUse);
-    refreshUse();
+    // The lanes drew themselves when they were made.
+    refreshSentence(m_model.actual());
 }
 
 void DayStrip::setNow(double now)
@@ -312,12 +322,25 @@ void DayStrip::setSelected(const std::optional<QUuid> &selected)
 
 QString DayStrip::sentence() const { return m_sentence->text(); }
 
+void DayStrip::refresh()
+{
+    const QList<ActualBlock> actual = m_model.actual();
+    refreshSentence(actual);
+    m_lanes->refresh(actual);
+}
+
 void DayStrip::refreshUse()
 {
-    const QString text = usageSentence(totalUsed(m_model.actual()), plannedUse(m_model));
+    const QList<ActualBlock> actual = m_model.actual();
+    refreshSentence(actual);
+    m_lanes->refreshUse(actual);
+}
+
+void DayStrip::refreshSentence(const QList<ActualBlock> &actual)
+{
+    const QString text = usageSentence(totalUsed(actual), plannedUse(m_model.plan(), actual));
     if (m_sentence->text() != text)
         m_sentence->setText(text);
-    m_lanes->refresh();
 }
 
 // Lanes.
@@ -327,7 +350,7 @@ StripLanes::StripLanes(Model &model, double gutter, QWidget *parent) : QWidget(p
     setFixedHeight(laneHeight + above);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_overlay = new NowLayer(this);
-    refresh();
+    refresh(m_model.actual());
 }
 
 QSize StripLanes::sizeHint() const { return QSize(600, laneHeight + above); }
@@ -364,13 +387,18 @@ void StripLanes::setSelected(const std::optional<QUuid> &selected)
         asBar(b)->setSelected(selected && asBar(b)->block().id == *selected);
 }
 
-void StripLanes::refresh()
+void StripLanes::refresh(const QList<ActualBlock> &actual)
 {
-    m_used = mergedActual(m_model.actual());
+    syncBars();
+    refreshUse(actual);
+}
+
+void StripLanes::refreshUse(const QList<ActualBlock> &actual)
+{
+    m_used = mergedActual(actual);
     const auto range = m_model.dayRange();
     m_first = range.first;
     m_last = range.second;
-    syncBars();
     placeBars();
     update();
     m_overlay->update();

@@ -73,7 +73,9 @@ signals:
     void open(const QUuid &id);
 
 private:
+    void refresh();
     void refreshUse();
+    void refreshSentence(const QList<ActualBlock> &actual);
 
     Model &m_model;
     double m_now = 0;
@@ -95,8 +97,10 @@ public:
 
     void setNow(double now);
     void setSelected(const std::optional<QUuid> &selected);
-    // The plan or the recorded use changed.
-    void refresh();
+    // The plan changed; `actual` is the model's recorded use.
+    void refresh(const QList<ActualBlock> &actual);
+    // Only the recorded use changed; the axis follows it.
+    void refreshUse(const QList<ActualBlock> &actual);
 
     StripScale scale() const;
     // Planned bars in plan order; their geometry, tooltips and accessible names are the drawing.
