@@ -1,5 +1,6 @@
 #include "app/shell/DayInspector.h"
 
+#include "app/shell/look/Controls.h"
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Palette.h"
@@ -13,7 +14,6 @@
 #include "platform/Clock.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,23 +22,6 @@ namespace Plenwick {
 
 namespace {
 
-// A hairline across the column.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Palette::hairline());
-    }
-};
-
 QLabel *headline(const QString &text, QWidget *parent)
 {
     auto *label = plainLabel(text, parent);
@@ -46,11 +29,13 @@ QLabel *headline(const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *pushButton(const QString &text, QWidget *parent)
+// Its symbol follows the look.
+QPushButton *pushButton(const QString &text, const QString &symbol, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setFont(Fonts::body());
     b->setIconSize(QSize(14, 14));
+    b->setIcon(Symbols::icon(symbol, &Palette::primary));
     return b;
 }
 
@@ -93,6 +78,7 @@ DayInspector::DayInspector(Model &model, Platform::DesktopEntries &entries, QWid
     m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setIconSize(QSize(14, 14));
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), &Palette::primary));
     connect(m_close, &QToolButton::clicked, this, &DayInspector::closeRequested);
     header->addWidget(m_title, 1);
     header->addWidget(m_close, 0, Qt::AlignTop);
@@ -111,14 +97,14 @@ DayInspector::DayInspector(Model &model, Platform::DesktopEntries &entries, QWid
     m_moves = new QWidget(m_details);
     auto *moves = new QHBoxLayout(m_moves);
     moves->setContentsMargins(0, 0, 0, 0);
-    m_earlier = pushButton(QStringLiteral("Earlier"), m_moves);
-    m_later = pushButton(QStringLiteral("Later"), m_moves);
+    m_earlier = pushButton(QStringLiteral("Earlier"), QStringLiteral("arrow.up"), m_moves);
+    m_later = pushButton(QStringLiteral("Later"), QStringLiteral("arrow.down"), m_moves);
     moves->addWidget(m_earlier);
     moves->addWidget(m_later);
     moves->addStretch(1);
     details->addWidget(m_moves);
-    m_done = pushButton(QString(), m_details);
-    m_edit = pushButton(QStringLiteral("Edit Task"), m_details);
+    m_done = pushButton(QString(), QStringLiteral("checkmark"), m_details);
+    m_edit = pushButton(QStringLiteral("Edit Task"), QStringLiteral("pencil"), m_details);
     details->addWidget(m_done, 0, Qt::AlignLeft);
     details->addWidget(m_edit, 0, Qt::AlignLeft);
     const auto withBlock = [this](auto act) {
@@ -160,8 +146,6 @@ DayInspector::DayInspector(Model &model, Platform::DesktopEntries &entries, QWid
     connect(&model, &Model::tasksChanged, this, &DayInspector::refresh);
     connect(&model, &Model::liveChanged, this, &DayInspector::refresh);
     connect(&model, &Model::sourcesChanged, this, &DayInspector::refresh);
-    connect(&Look::notifier(), &Look::Notifier::changed, this, &DayInspector::refreshIcons);
-    refreshIcons();
     refresh();
 }
 
@@ -182,16 +166,6 @@ std::optional<PlanBlock> DayInspector::shownBlock() const
             return b;
     }
     return std::nullopt;
-}
-
-void DayInspector::refreshIcons()
-{
-    const QColor ink = Palette::primary();
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), ink));
-    m_earlier->setIcon(Symbols::icon(QStringLiteral("arrow.up"), ink));
-    m_later->setIcon(Symbols::icon(QStringLiteral("arrow.down"), ink));
-    m_done->setIcon(Symbols::icon(QStringLiteral("checkmark"), ink));
-    m_edit->setIcon(Symbols::icon(QStringLiteral("pencil"), ink));
 }
 
 void DayInspector::fillApps(QVBoxLayout *layout, QList<AppRow *> &rows, const QList<QPair<TrackedApp, double>> &apps,

@@ -58,7 +58,6 @@ signals:
 
 private:
     void refresh();
-    void refreshIcons();
     void fillApps(QVBoxLayout *layout, QList<AppRow *> &rows, const QList<QPair<TrackedApp, double>> &apps,
                   int iconSize);
 

@@ -12,7 +12,6 @@
 #include "platform/Clock.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,13 +58,12 @@ NowBar::NowBar(Model &model, QWidget *parent) : Card(parent, 18), m_model(model)
     m_button->setFont(Fonts::detail());
     m_button->setMinimumHeight(32);
     m_button->setIconSize(QSize(16, 16));
+    m_button->setIcon(Symbols::icon(QStringLiteral("checkmark"), &Palette::primary));
     connect(m_button, &QPushButton::clicked, this, &NowBar::markDone);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
     connect(&model, &Model::planChanged, this, &NowBar::refresh);
     connect(&model, &Model::tasksChanged, this, &NowBar::refresh);
-    connect(&Look::notifier(), &Look::Notifier::changed, this, &NowBar::refreshIcon);
-    refreshIcon();
     refresh();
 }
 
@@ -82,11 +80,6 @@ void NowBar::markDone()
     const double minute = m_model.nowMinute(m_model.clock().now());
     if (const auto block = m_model.block(minute))
         m_model.toggleDone(*block);
-}
-
-void NowBar::refreshIcon()
-{
-    m_button->setIcon(Symbols::icon(QStringLiteral("checkmark"), Palette::primary()));
 }
 
 void NowBar::refresh()

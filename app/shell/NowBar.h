@@ -40,7 +40,6 @@ public:
 
 private:
     void refresh();
-    void refreshIcon();
 
     Model &m_model;
     double m_now = 0;
