@@ -194,9 +194,9 @@ void SearchSheet::refill()
 
 void SearchSheet::runFirst()
 {
-    const QList<Item> now = items(m_model, m_field->text());
-    if (!now.isEmpty())
-        runLater(now.first());
+    // The rows shown already follow the query and the tasks.
+    if (!m_items.isEmpty())
+        runLater(m_items.first());
 }
 
 void SearchSheet::runLater(const Item &item)
