@@ -198,7 +198,7 @@ void DayInspector::refresh()
     if (!block) {
         m_habits->setVisible(!signedIn);
         fillApps(m_overviewApps, m_overviewRows,
-                 m_model.apps(PlanBlock{QUuid::createUuid(), QString(), 0, 1440, QString(), false}), 22);
+                 m_model.apps(PlanBlock{QUuid(), QString(), 0, 1440, QString(), false}), 22);
         return;
     }
     m_title->setText(block->title);
