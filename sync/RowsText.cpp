@@ -11,8 +11,6 @@ namespace Sync {
 
 namespace {
 
-constexpr double maxExactInteger = 9007199254740992.0; // 2^53, as Value::toJson
-
 bool appendValue(Json::Text &out, const Value &value)
 {
     switch (value.kind()) {
@@ -26,10 +24,7 @@ bool appendValue(Json::Text &out, const Value &value)
         const double n = value.toNumber();
         if (!std::isfinite(n))
             return false;
-        if (n == std::trunc(n) && std::fabs(n) <= maxExactInteger)
-            out.integer(qint64(n));
-        else
-            out.number(n);
+        out.number(n);
         return true;
     }
     case Value::Kind::String:
@@ -144,17 +139,6 @@ bool appendRowStore(Json::Text &out, const RowStore &rows)
 
 } // namespace
 
-std::optional<QByteArray> rowStoreText(const RowStore &rows)
-{
-    QByteArray bytes;
-    {
-        Json::Text out(bytes);
-        if (!appendRowStore(out, rows))
-            return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<QByteArray> unsentFileText(const RowStore &rows, const QString &clock)
 {
     QByteArray bytes;
@@ -168,43 +152,6 @@ std::optional<QByteArray> unsentFileText(const RowStore &rows, const QString &cl
         out.raw('}');
     }
     return bytes;
-}
-
-std::optional<Value> valueOf(const rapidjson::Value &json)
-{
-    switch (json.GetType()) {
-    case rapidjson::kNullType:
-        return Value();
-    case rapidjson::kFalseType:
-        return Value(false);
-    case rapidjson::kTrueType:
-        return Value(true);
-    case rapidjson::kNumberType:
-        return Value(Json::number(json)->toDouble());
-    case rapidjson::kStringType:
-        return Value(Json::text(json));
-    case rapidjson::kArrayType: {
-        Value::List list;
-        list.reserve(json.Size());
-        for (const rapidjson::Value &element : json.GetArray()) {
-            std::optional<Value> value = valueOf(element);
-            if (!value)
-                return std::nullopt;
-            list.append(std::move(*value));
-        }
-        return Value(std::move(list));
-    }
-    case rapidjson::kObjectType: {
-        Value::Object members;
-        for (auto m = json.MemberBegin(); m != json.MemberEnd(); ++m) {
-            std::optional<Value> value = valueOf(m->value);
-            if (!value || !Json::insertNew(members, Json::text(m->name), std::move(*value)))
-                return std::nullopt;
-        }
-        return Value(std::move(members));
-    }
-    }
-    return std::nullopt;
 }
 
 Value ValueBuilder::take()
@@ -273,6 +220,45 @@ bool ValueBuilder::EndArray()
     return put(Value(std::move(list)));
 }
 
+namespace {
+
+std::optional<Value> valueOf(const rapidjson::Value &json)
+{
+    switch (json.GetType()) {
+    case rapidjson::kNullType:
+        return Value();
+    case rapidjson::kFalseType:
+        return Value(false);
+    case rapidjson::kTrueType:
+        return Value(true);
+    case rapidjson::kNumberType:
+        return Value(Json::number(json)->toDouble());
+    case rapidjson::kStringType:
+        return Value(Json::text(json));
+    case rapidjson::kArrayType: {
+        Value::List list;
+        list.reserve(json.Size());
+        for (const rapidjson::Value &element : json.GetArray()) {
+            std::optional<Value> value = valueOf(element);
+            if (!value)
+                return std::nullopt;
+            list.append(std::move(*value));
+        }
+        return Value(std::move(list));
+    }
+    case rapidjson::kObjectType: {
+        Value::Object members;
+        for (auto m = json.MemberBegin(); m != json.MemberEnd(); ++m) {
+            std::optional<Value> value = valueOf(m->value);
+            if (!value || !Json::insertNew(members, Json::text(m->name), std::move(*value)))
+                return std::nullopt;
+        }
+        return Value(std::move(members));
+    }
+    }
+    return std::nullopt;
+}
+
 std::optional<FieldClock> fieldClockOf(const rapidjson::Value &json)
 {
     static constexpr QLatin1StringView names[] = {QLatin1StringView("c"), QLatin1StringView("b"),
@@ -295,8 +281,6 @@ std::optional<FieldClock> fieldClockOf(const rapidjson::Value &json)
     }
     return clock;
 }
-
-namespace {
 
 std::optional<Data> dataOf(const rapidjson::Value *json)
 {

@@ -15,9 +15,8 @@
 // of Rows.h then decide and explain.
 namespace Sync {
 
-// The text of rowStoreToJson(); absent when a value has no JSON form (rowStoreToJson says which).
-std::optional<QByteArray> rowStoreText(const RowStore &rows);
-// The unsent-rows file: {"clock": <the clock's last stamp>, "rows": <rowStoreText>}.
+// The unsent-rows file: {"clock": <the clock's last stamp>, "rows": <the text of rowStoreToJson()>};
+// absent when a value has no JSON form (rowStoreToJson says which).
 std::optional<QByteArray> unsentFileText(const RowStore &rows, const QString &clock);
 
 struct UnsentFile {
@@ -30,10 +29,6 @@ struct UnsentFile {
 // rule set through QJsonDocument, which says why a file does not decode.
 std::optional<UnsentFile> readUnsentFileQuickly(const QByteArray &bytes);
 Result<UnsentFile> readUnsentFileDocument(const QByteArray &bytes);
-
-// Pieces for readers of rows elsewhere: the same rules as Value::fromJson and FieldClock::fromJson.
-std::optional<Value> valueOf(const rapidjson::Value &json);
-std::optional<FieldClock> fieldClockOf(const rapidjson::Value &json);
 
 // One Value built from the events of a parse (json/JsonRead.h), as Value::fromJson reads it.
 // Each handler takes the next event of the value and is false where the quick reader declines.
