@@ -77,7 +77,7 @@ RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
 // A page of rows read the quick way, straight from the parser's events into the rows; absent
 // when the quick reader declines, and the page is then decoded as a QJsonDocument (which also
 // explains a refusal).
-class QuickRows {
+class QuickRows : public Json::Skipper {
 public:
     explicit QuickRows(const QStringList &columns)
     {
@@ -100,8 +100,6 @@ public:
     // The parser's events.
     bool Null()
     {
-        if (m_skip)
-            return true;
         if (m_state == State::column)
             return column(m_value.Null());
         if (m_state == State::rowValue && m_key == Field::fieldClocks)
@@ -112,8 +110,6 @@ public:
     }
     bool Bool(bool b)
     {
-        if (m_skip)
-            return true;
         if (m_state == State::column)
             return column(m_value.Bool(b));
         return otherScalar();
@@ -126,8 +122,6 @@ public:
     bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *s, rapidjson::SizeType n, bool)
     {
-        if (m_skip)
-            return true;
         if (m_state == State::column)
             return column(m_value.String(s, n));
         if (m_state == State::rowValue && (m_key == Field::id || m_key == Field::userId)) {
@@ -145,8 +139,6 @@ public:
     }
     bool Key(const char *s, rapidjson::SizeType n, bool)
     {
-        if (m_skip)
-            return true;
         switch (m_state) {
         case State::column:
             return m_value.Key(s, n);
@@ -207,8 +199,6 @@ public:
     }
     bool StartObject()
     {
-        if (m_skip)
-            return ++m_skip > 0;
         switch (m_state) {
         case State::column:
             return m_value.StartObject();
@@ -237,8 +227,6 @@ public:
     }
     bool EndObject(rapidjson::SizeType)
     {
-        if (m_skip)
-            return --m_skip > 0 || skipped();
         switch (m_state) {
         case State::column:
             return column(m_value.EndObject());
@@ -257,8 +245,6 @@ public:
     }
     bool StartArray()
     {
-        if (m_skip)
-            return ++m_skip > 0;
         switch (m_state) {
         case State::start:
             m_state = State::page;
@@ -275,14 +261,21 @@ public:
     }
     bool EndArray(rapidjson::SizeType)
     {
-        if (m_skip)
-            return --m_skip > 0 || skipped();
         if (m_state == State::column)
             return column(m_value.EndArray());
         if (m_state != State::page)
             return false;
         m_state = State::done;
         return true;
+    }
+    // A value passed over (see skipOther) has ended.
+    bool skipped()
+    {
+        if (m_state == State::rowValue)
+            return backToRow();
+        if (m_state == State::clockValue)
+            return backToClock();
+        return false;
     }
 
 private:
@@ -292,8 +285,6 @@ private:
 
     bool number(const Json::Number &n)
     {
-        if (m_skip)
-            return true;
         if (m_state == State::column)
             return column(m_value.Number(n.toDouble()));
         if (m_state == State::rowValue && m_key == Field::version) {
@@ -354,19 +345,6 @@ private:
         return false;
     }
     bool skipOther() { return m_key == Field::other && skip(); }
-    bool skip()
-    {
-        m_skip = 1;
-        return true;
-    }
-    bool skipped()
-    {
-        if (m_state == State::rowValue)
-            return backToRow();
-        if (m_state == State::clockValue)
-            return backToClock();
-        return false;
-    }
 
     bool m_declineAll = false;
     State m_state = State::start;
@@ -374,7 +352,6 @@ private:
     ClockKey m_clockKey = ClockKey::other;
     unsigned m_seen = 0;
     unsigned m_clockSeen = 0;
-    int m_skip = 0;
     QString m_id;
     QString m_userId;
     double m_version = 0;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -49,29 +50,87 @@ bool isUtf8(const char *text, std::size_t size);
 // this shallow).
 constexpr int deepestNesting = 64;
 
+// A handler that passes over whole values (those of keys it does not read) derives from this and
+// calls skip() from its StartObject or StartArray: the rest of that value then goes past it (still
+// checked, see Checked), and at the value's end it hears skipped() instead of EndObject or EndArray.
+class Skipper {
+protected:
+    bool skip()
+    {
+        m_skipDepth = 1;
+        return true;
+    }
+
+private:
+    template <typename>
+    friend class Checked;
+    int m_skipDepth = 0; // objects and arrays open inside the value passed over
+};
+
 // Passes the events of a parse to `Handler`, declining the cases above that RapidJSON would take.
 template <typename Handler>
 class Checked {
 public:
     explicit Checked(Handler &handler) : m_handler(handler) {}
 
-    bool Null() { return m_handler.Null(); }
-    bool Bool(bool b) { return m_handler.Bool(b); }
-    bool Int(int i) { return m_handler.Int(i); }
-    bool Uint(unsigned u) { return m_handler.Uint(u); }
-    bool Int64(int64_t i) { return m_handler.Int64(i); }
-    bool Uint64(uint64_t u) { return m_handler.Uint64(u); }
+    bool Null() { return skipping() || m_handler.Null(); }
+    bool Bool(bool b) { return skipping() || m_handler.Bool(b); }
+    bool Int(int i) { return skipping() || m_handler.Int(i); }
+    bool Uint(unsigned u) { return skipping() || m_handler.Uint(u); }
+    bool Int64(int64_t i) { return skipping() || m_handler.Int64(i); }
+    bool Uint64(uint64_t u) { return skipping() || m_handler.Uint64(u); }
     // A double of zero may stand for an underflow such as 1e-400, which QJsonDocument refuses.
-    bool Double(double d) { return d != 0 && m_handler.Double(d); }
+    bool Double(double d) { return d != 0 && (skipping() || m_handler.Double(d)); }
     bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
-    bool String(const char *s, rapidjson::SizeType n, bool copy) { return plain(s, n) && m_handler.String(s, n, copy); }
-    bool StartObject() { return ++m_depth <= deepestNesting && m_handler.StartObject(); }
-    bool Key(const char *s, rapidjson::SizeType n, bool copy) { return plain(s, n) && m_handler.Key(s, n, copy); }
-    bool EndObject(rapidjson::SizeType n) { --m_depth; return m_handler.EndObject(n); }
-    bool StartArray() { return ++m_depth <= deepestNesting && m_handler.StartArray(); }
-    bool EndArray(rapidjson::SizeType n) { --m_depth; return m_handler.EndArray(n); }
+    bool String(const char *s, rapidjson::SizeType n, bool copy)
+    {
+        return plain(s, n) && (skipping() || m_handler.String(s, n, copy));
+    }
+    bool StartObject() { return ++m_depth <= deepestNesting && (deeperInSkipped() || m_handler.StartObject()); }
+    bool Key(const char *s, rapidjson::SizeType n, bool copy)
+    {
+        return plain(s, n) && (skipping() || m_handler.Key(s, n, copy));
+    }
+    bool EndObject(rapidjson::SizeType n)
+    {
+        --m_depth;
+        if constexpr (skips)
+            if (skipping())
+                return shallowerInSkipped();
+        return m_handler.EndObject(n);
+    }
+    bool StartArray() { return ++m_depth <= deepestNesting && (deeperInSkipped() || m_handler.StartArray()); }
+    bool EndArray(rapidjson::SizeType n)
+    {
+        --m_depth;
+        if constexpr (skips)
+            if (skipping())
+                return shallowerInSkipped();
+        return m_handler.EndArray(n);
+    }
 
 private:
+    static constexpr bool skips = std::is_base_of_v<Skipper, Handler>;
+
+    bool skipping() const
+    {
+        if constexpr (skips)
+            return m_handler.m_skipDepth > 0;
+        else
+            return false;
+    }
+    bool deeperInSkipped()
+    {
+        if constexpr (skips) {
+            if (skipping()) {
+                ++m_handler.m_skipDepth;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool shallowerInSkipped() { return --m_handler.m_skipDepth > 0 || m_handler.skipped(); }
+
     // QJsonDocument drops a byte order mark that opens a string as written, and keeps one written
     // as an escape; from the decoded text the two cannot be told apart. A lone low surrogate
     // written as an escape comes out of RapidJSON as bytes no UTF-8 text holds (ED B0..BF),

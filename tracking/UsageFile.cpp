@@ -117,22 +117,22 @@ std::optional<QString> UsageWriter::save(const UsageStore &store, const QString 
 namespace {
 
 // The events of a usage file, read into the store as they come.
-class UsageReader {
+class UsageReader : public Json::Skipper {
 public:
     UsageStore store;
 
     bool finished() const { return m_state == State::done; }
+    // A value passed over (see skipIfOther) has ended.
+    bool skipped() { return valueDone(); }
 
     bool Null()
     {
-        if (m_skip)
-            return true;
         // Only "spans" may be null, which reads as absent.
         if (m_state == State::rootValue && m_key == Name::spans)
             return rootValueDone();
         return otherValue();
     }
-    bool Bool(bool) { return m_skip || otherValue(); }
+    bool Bool(bool) { return otherValue(); }
     bool Int(int i) { return integer(i); }
     bool Uint(unsigned u) { return integer(u); }
     bool Int64(int64_t i) { return integer(i); }
@@ -142,8 +142,6 @@ public:
 
     bool String(const char *s, rapidjson::SizeType n, bool)
     {
-        if (m_skip)
-            return true;
         if (m_state == State::appValue && (m_key == Name::id || m_key == Name::name)) {
             if (m_key == Name::id)
                 m_app.id = interned(s, n);
@@ -162,8 +160,6 @@ public:
 
     bool Key(const char *s, rapidjson::SizeType n, bool)
     {
-        if (m_skip)
-            return true;
         switch (m_state) {
         case State::root:
             return known(State::rootValue, s, n, {{"apps", Name::apps}, {"days", Name::days}, {"spans", Name::spans}});
@@ -186,8 +182,6 @@ public:
 
     bool StartObject()
     {
-        if (m_skip)
-            return ++m_skip > 0;
         switch (m_state) {
         case State::start:
             m_state = State::root;
@@ -222,8 +216,6 @@ public:
 
     bool EndObject(rapidjson::SizeType)
     {
-        if (m_skip)
-            return --m_skip > 0 || skippedDone();
         switch (m_state) {
         case State::root:
             if ((m_rootSeen & (bit(Name::apps) | bit(Name::days))) != (bit(Name::apps) | bit(Name::days)))
@@ -257,8 +249,6 @@ public:
 
     bool StartArray()
     {
-        if (m_skip)
-            return ++m_skip > 0;
         switch (m_state) {
         case State::rootValue:
             if (m_key == Name::apps) {
@@ -284,8 +274,6 @@ public:
 
     bool EndArray(rapidjson::SizeType)
     {
-        if (m_skip)
-            return --m_skip > 0 || skippedDone();
         switch (m_state) {
         case State::apps:
             return rootValueDone();
@@ -342,8 +330,7 @@ private:
     {
         if (m_key != Name::other)
             return false;
-        m_skip = 1;
-        return true;
+        return skip();
     }
     // A scalar value where only the value of an unknown key may stand, which is passed over.
     bool otherValue()
@@ -351,8 +338,7 @@ private:
         return (m_state == State::rootValue || m_state == State::appValue || m_state == State::spanValue)
                && m_key == Name::other && valueDone();
     }
-    bool skippedDone() { return valueDone(); }
-    // The value of an unknown key has ended.
+    // The value of an unknown key has ended (a scalar, or a skipped object or array).
     bool valueDone()
     {
         switch (m_state) {
@@ -378,7 +364,7 @@ private:
     // Most numbers are the hours' integers, which take the short way.
     bool integer(qint64 i)
     {
-        if (m_state == State::list && !m_skip) {
+        if (m_state == State::list) {
             m_hours.push_back(i);
             return true;
         }
@@ -387,8 +373,6 @@ private:
 
     bool number(const Json::Number &n)
     {
-        if (m_skip)
-            return true;
         switch (m_state) {
         case State::list: {
             const std::optional<qint64> seconds = n.toInteger();
@@ -413,7 +397,6 @@ private:
     Name m_key = Name::other;
     unsigned m_rootSeen = 0;
     unsigned m_seen = 0;
-    int m_skip = 0;
     AppRecord m_app;
     Span m_span;
     QList<Span> m_spans;
