@@ -26,6 +26,10 @@ public:
     // The application may refuse or ask the user to save; it is never forced.
     // True when at least one window was asked.
     virtual bool requestQuit(const QString &bundleIdentifier) = 0;
+    // One plain sentence for the screen-time screen when this desktop's windows cannot all be
+    // counted (only X11 windows are visible, or a desktop helper has not answered yet), else empty.
+    // It may change while the app runs; readers ask again when they refresh.
+    virtual QString countingNote() { return {}; }
 };
 
 } // namespace Platform

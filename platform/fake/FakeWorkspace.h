@@ -19,6 +19,7 @@ public:
         quitRequests.append(bundleIdentifier);
         return front && front->bundleIdentifier == bundleIdentifier;
     }
+    QString countingNote() override { return note; }
     void setFront(std::optional<QString> id, std::optional<QString> name = std::nullopt)
     {
         front = RunningApplication{std::move(id), std::move(name)};
@@ -27,6 +28,7 @@ public:
     std::optional<RunningApplication> front;
     int lookups = 0;
     QStringList quitRequests;
+    QString note;
 };
 
 } // namespace Platform
