@@ -1,17 +1,14 @@
 #include "platform/linux/X11Desktop.h"
 
-#include "platform/ApplicationId.h"
+#include "platform/linux/AppIdentity.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QList>
-#include <QRegularExpression>
 
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace Platform {
 
@@ -184,52 +181,21 @@ struct X11Desktop::Impl {
 
     std::optional<RunningApplication> identify(xcb_window_t w)
     {
-        RunningApplication app;
-        QString wmInstance;
-        QString wmClass;
+        WindowFacts facts;
         const QByteArray cls = bytes(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
         if (!cls.isEmpty()) {
             const QList<QByteArray> parts = cls.split('\0');
-            wmInstance = QString::fromLocal8Bit(parts.value(0));
-            wmClass = QString::fromLocal8Bit(parts.value(1));
+            facts.windowInstance = QString::fromLocal8Bit(parts.value(0));
+            facts.windowClass = QString::fromLocal8Bit(parts.value(1));
         }
-
-        // 1. The id a GTK or GApplication program states for itself.
-        const QString gtkId = QString::fromUtf8(bytes(w, atoms[GtkApplicationId], atoms[Utf8String])).trimmed();
-        if (!gtkId.isEmpty())
-            app.bundleIdentifier = gtkId;
-        // 2. This application's own windows, whether or not its desktop entry is installed;
-        //    else a sandboxed program's id, from its process's control group.
-        if (!app.bundleIdentifier && ownDisplay()) {
+        facts.appId = QString::fromUtf8(bytes(w, atoms[GtkApplicationId], atoms[Utf8String]));
+        // The pid is asked for only when the stated id leaves the program unknown.
+        if (facts.appId.trimmed().isEmpty() && ownDisplay()) {
             const QList<uint32_t> pid = cardinals(w, atoms[NetWmPid], XCB_ATOM_CARDINAL);
-            if (!pid.isEmpty() && pid.first() == uint32_t(getpid())) {
-                app.bundleIdentifier = QString::fromLatin1(applicationId);
-            } else if (!pid.isEmpty() && pid.first() > 0) {
-                QFile f(QStringLiteral("%1/%2/cgroup").arg(procRoot).arg(pid.first()));
-                if (f.open(QIODevice::ReadOnly))
-                    app.bundleIdentifier = sandboxAppId(f.read(64 * 1024));
-            }
+            if (!pid.isEmpty())
+                facts.pid = pid.first();
         }
-        std::optional<DesktopEntry> entry;
-        if (app.bundleIdentifier)
-            entry = entries.find(*app.bundleIdentifier);
-        // 3. The window class, matched against the desktop entries.
-        if (!app.bundleIdentifier) {
-            entry = entries.findByWindowClass(wmClass);
-            if (!entry)
-                entry = entries.findByWindowClass(wmInstance);
-            if (entry)
-                app.bundleIdentifier = entry->id;
-        }
-        if (entry)
-            app.localizedName = entry->name;
-        else if (!wmClass.isEmpty())
-            app.localizedName = wmClass;
-        else if (!wmInstance.isEmpty())
-            app.localizedName = wmInstance;
-        if (!app.bundleIdentifier && !app.localizedName)
-            return std::nullopt;
-        return app;
+        return identifyApplication(entries, facts, procRoot);
     }
 
     QList<xcb_window_t> topLevelWindows()
@@ -342,20 +308,6 @@ double X11Desktop::secondsSinceLastInput()
     if (!info)
         return 0;
     return info->ms_since_user_input / 1000.0;
-}
-
-std::optional<QString> X11Desktop::sandboxAppId(const QByteArray &cgroup)
-{
-    static const QRegularExpression flatpak(QStringLiteral("/app-flatpak-([A-Za-z0-9._-]+)-[0-9]+\\.scope(?:/|$)"));
-    static const QRegularExpression snap(QStringLiteral("/snap\\.([a-z0-9][a-z0-9-]*)\\.([A-Za-z0-9-]+)[.-][0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.scope(?:/|$)"));
-    for (const QByteArray &raw : cgroup.split('\n')) {
-        const QString line = QString::fromUtf8(raw);
-        if (const auto m = flatpak.match(line); m.hasMatch())
-            return m.captured(1);
-        if (const auto m = snap.match(line); m.hasMatch())
-            return m.captured(1) + QLatin1Char('_') + m.captured(2);
-    }
-    return std::nullopt;
 }
 
 } // namespace Platform

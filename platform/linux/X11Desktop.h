@@ -27,10 +27,6 @@ public:
     bool requestQuit(const QString &bundleIdentifier) override;
     double secondsSinceLastInput() override;
 
-    // The application id from the text of /proc/<pid>/cgroup of a sandboxed application
-    // (flatpak "app-flatpak-<id>-<n>.scope", snap "snap.<name>.<app>-<uuid>.scope"), or absent.
-    static std::optional<QString> sandboxAppId(const QByteArray &cgroup);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

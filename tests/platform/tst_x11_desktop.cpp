@@ -2,6 +2,7 @@
 // plays its part: it sets _NET_ACTIVE_WINDOW and _NET_CLIENT_LIST on the root window itself.
 #include "platform/ApplicationId.h"
 #include "platform/fake/FakeScreens.h"
+#include "platform/linux/AppIdentity.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <QDir>
@@ -209,7 +210,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, cgroup);
         QFETCH(QString, id);
-        QCOMPARE(X11Desktop::sandboxAppId(cgroup).value_or(QString()), id);
+        QCOMPARE(sandboxAppId(cgroup).value_or(QString()), id);
     }
 
     void idleGrowsAndInputResetsIt()
