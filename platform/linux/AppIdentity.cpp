@@ -50,6 +50,17 @@ std::optional<RunningApplication> identifyApplication(DesktopEntries &entries, c
     return app;
 }
 
+WindowFacts appIdFacts(DesktopEntries &entries, const QString &appId)
+{
+    WindowFacts facts;
+    const QString id = appId.trimmed();
+    if (id.isEmpty() || entries.find(id) || !entries.findByWindowClass(id))
+        facts.appId = id;
+    else
+        facts.windowClass = id;
+    return facts;
+}
+
 std::optional<QString> sandboxAppId(const QByteArray &cgroup)
 {
     static const QRegularExpression flatpak(QStringLiteral("/app-flatpak-([A-Za-z0-9._-]+)-[0-9]+\\.scope(?:/|$)"));

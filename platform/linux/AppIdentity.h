@@ -28,6 +28,12 @@ struct WindowFacts {
 std::optional<RunningApplication> identifyApplication(DesktopEntries &entries, const WindowFacts &facts,
                                                       const QString &procRoot = QStringLiteral("/proc"));
 
+// The facts of a window that a Wayland compositor knows by its app id alone. The id names the
+// program's desktop entry where one has that id (GTK and Qt programs set it so); otherwise it is
+// read the way X11's window class is, against the entries' StartupWMClass and ids in any case;
+// an id that matches no entry stays the id the program states for itself.
+WindowFacts appIdFacts(DesktopEntries &entries, const QString &appId);
+
 // The application id from the text of /proc/<pid>/cgroup of a sandboxed application
 // (flatpak "app-flatpak-<id>-<n>.scope", snap "snap.<name>.<app>-<uuid>.scope"), or absent.
 std::optional<QString> sandboxAppId(const QByteArray &cgroup);

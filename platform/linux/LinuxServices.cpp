@@ -1,18 +1,27 @@
 #include "platform/linux/LinuxServices.h"
 
 #include "platform/linux/BrowserSignIn.h"
+#include "platform/linux/DesktopChoice.h"
 #include "platform/linux/LinuxAppearance.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/Logind.h"
 #include "platform/linux/SecretKeychain.h"
 #include "platform/linux/SessionIdle.h"
 #include "platform/linux/UrlHandoff.h"
+#include "platform/linux/WaylandConnection.h"
+#include "platform/linux/WaylandIdle.h"
+#include "platform/linux/WlrootsWorkspace.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/XdgDesktopEntries.h"
 
 namespace Platform {
 
 namespace {
+
+// Shown where screen time is, on a Wayland desktop whose own windows Plenwick cannot see.
+const char *const onlyX11Note =
+    "Only X11 windows can be counted on this desktop. Time in programs that run natively on Wayland "
+    "is not counted, and limits cannot ask them to quit.";
 
 struct LinuxSet {
     XdgDesktopEntries desktopEntries;
@@ -25,10 +34,74 @@ struct LinuxSet {
     LinuxScreens screens;
     NoHaptics haptics;
     LinuxAppearance appearance;
-    // Under Wayland, XWayland sees only the input that goes to X11 windows; the compositor sees all.
-    std::unique_ptr<SessionIdle> waylandIdle =
-        qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ? std::make_unique<SessionIdle>(x11) : nullptr;
-    InputIdle &idle() { return waylandIdle ? static_cast<InputIdle &>(*waylandIdle) : x11; }
+    // The desktop's own answers where it is a Wayland one; what is not needed is not kept.
+    std::unique_ptr<WaylandConnection> wayland;
+    std::unique_ptr<WlrootsWorkspace> wlroots;
+    std::unique_ptr<WaylandIdle> waylandIdle;
+    std::unique_ptr<SessionIdle> sessionIdle;
+    Workspace *workspace = &x11;
+    InputIdle *idle = &x11;
+
+    LinuxSet()
+    {
+        SessionFacts facts = SessionFacts::fromEnvironment();
+        if (facts.isWayland()) {
+            wayland = std::make_unique<WaylandConnection>();
+            facts.waylandGlobals = wayland->globals();
+        }
+        const SessionChoice choice = chooseSession(facts);
+        chooseWorkspace(choice.desktop);
+        chooseIdle(choice.idle);
+        if (!wlroots && !waylandIdle)
+            wayland.reset();
+    }
+
+    void chooseWorkspace(Desktop desktop)
+    {
+        switch (desktop) {
+        case Desktop::X11:
+            return;
+        case Desktop::Wlroots:
+            wlroots = std::make_unique<WlrootsWorkspace>(*wayland, desktopEntries);
+            if (wlroots->isAvailable()) {
+                workspace = wlroots.get();
+                return;
+            }
+            wlroots.reset();
+            break;
+        case Desktop::Gnome: // GNOME Shell's and KWin's own backends serve these two
+        case Desktop::Kde:
+        case Desktop::OtherWayland:
+            break;
+        }
+        // XWayland's windows, as on any Wayland desktop, and the screen-time screen says so.
+        x11.setCountingNote(QString::fromUtf8(onlyX11Note));
+    }
+
+    void chooseIdle(IdleSource source)
+    {
+        switch (source) {
+        case IdleSource::X11:
+            return;
+        case IdleSource::ExtIdleNotify:
+        case IdleSource::KdeIdle:
+            waylandIdle = std::make_unique<WaylandIdle>(*wayland, source == IdleSource::ExtIdleNotify
+                                                                      ? WaylandIdle::Protocol::ExtIdleNotify
+                                                                      : WaylandIdle::Protocol::KdeIdle,
+                                                        Clock::system());
+            if (waylandIdle->isAvailable()) {
+                idle = waylandIdle.get();
+                return;
+            }
+            waylandIdle.reset();
+            break;
+        case IdleSource::SessionBus:
+            break;
+        }
+        // Under Wayland, XWayland sees only the input that goes to X11 windows; the compositor sees all.
+        sessionIdle = std::make_unique<SessionIdle>(x11);
+        idle = sessionIdle.get();
+    }
 };
 
 } // namespace
@@ -38,7 +111,7 @@ Services linuxServices()
     // Lives to the end of the process: the services are used from the last event handlers.
     static LinuxSet *set = new LinuxSet;
     return Services{Clock::system(), UserDefaults::standard(), Log::system(), BundleInfo::main(),
-                    set->x11, set->idle(), set->session, set->power, set->keychain, set->hardwareKey,
+                    *set->workspace, *set->idle, set->session, set->power, set->keychain, set->hardwareKey,
                     set->webAuth, DBusUrlInbox::instance(), set->desktopEntries, set->screens, set->haptics,
                     set->appearance};
 }

@@ -65,6 +65,7 @@ struct X11Desktop::Impl {
     // server sends that event before it answers any later request of whoever changed it.
     bool activeKnown = false;
     xcb_window_t active = XCB_NONE;
+    QString countingNote;
 
     Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(std::move(proc)) { connect(); }
 
@@ -308,6 +309,16 @@ double X11Desktop::secondsSinceLastInput()
     if (!info)
         return 0;
     return info->ms_since_user_input / 1000.0;
+}
+
+QString X11Desktop::countingNote()
+{
+    return d->countingNote;
+}
+
+void X11Desktop::setCountingNote(const QString &note)
+{
+    d->countingNote = note;
 }
 
 } // namespace Platform

@@ -26,6 +26,10 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     bool requestQuit(const QString &bundleIdentifier) override;
     double secondsSinceLastInput() override;
+    QString countingNote() override;
+    // Where this display shows only some of the desktop's windows (XWayland on a Wayland desktop
+    // that Plenwick cannot ask), the sentence that says so; empty on an X11 session.
+    void setCountingNote(const QString &note);
 
 private:
     struct Impl;
