@@ -9,6 +9,7 @@
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/ScreenHeader.h"
+#include "app/shell/look/SymbolLine.h"
 #include "app/shell/look/Symbols.h"
 #include "app/shell/look/TintLabel.h"
 #include "app/state/Tracker.h"
@@ -94,6 +95,12 @@ ScreenTimeView::ScreenTimeView(Tracker &tracker, Platform::Clock &clock, LocalCa
     headerRow->addWidget(m_showAll, 0, Qt::AlignBottom);
     column->addLayout(headerRow);
 
+    // Where this desktop's windows cannot all be counted, the desktop says so here, once.
+    m_countingNote = new SymbolLine(content);
+    m_countingNote->setObjectName(QStringLiteral("countingNote"));
+    m_countingNote->hide();
+    column->addWidget(m_countingNote);
+
     m_startNote = new QWidget(content);
     auto *note = new QHBoxLayout(m_startNote);
     note->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +169,10 @@ void ScreenTimeView::rebuild()
     m_total->setText(durationText(s.total()));
     m_sentence->setText(s.sentence());
     m_showAll->setVisible(m_choice.picked.has_value());
+    const QString note = m_tracker.countingNote();
+    if (note != m_countingNote->text())
+        m_countingNote->set(QStringLiteral("exclamationmark.triangle"), note, [] { return Palette::secondary(); });
+    m_countingNote->setVisible(!note.isEmpty());
     m_startNote->setVisible(s.showsStartNote());
     QWidget *chart = m_choice.week ? static_cast<QWidget *>(m_weekChart) : m_hourChart;
     if (m_charts->currentWidget() != chart) {
@@ -247,6 +258,7 @@ void ScreenTimeView::toggleApp(qint64 app)
 QString ScreenTimeView::totalText() const { return m_total->text(); }
 QString ScreenTimeView::sentenceText() const { return m_sentence->text(); }
 bool ScreenTimeView::startNoteShown() const { return !m_startNote->isHidden(); }
+QString ScreenTimeView::countingNoteText() const { return m_countingNote->isHidden() ? QString() : m_countingNote->text(); }
 bool ScreenTimeView::showAllShown() const { return !m_showAll->isHidden(); }
 
 } // namespace Plenwick

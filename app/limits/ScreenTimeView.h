@@ -25,6 +25,7 @@ class HourChart;
 class MostUsedCard;
 class PatternMap;
 class ScreenHeader;
+class SymbolLine;
 class TintLabel;
 class Tracker;
 class WeekChart;
@@ -63,6 +64,8 @@ public:
     QString totalText() const;
     QString sentenceText() const;
     bool startNoteShown() const;
+    // The desktop's note on what cannot be counted, as shown; empty while none is shown.
+    QString countingNoteText() const;
     bool showAllShown() const;
     QAction &previousAction() const { return *m_previous; }
     QAction &nextAction() const { return *m_next; }
@@ -91,6 +94,7 @@ private:
     QLabel *m_total;
     TintLabel *m_sentence;
     QPushButton *m_showAll;
+    SymbolLine *m_countingNote;
     QWidget *m_startNote;
     QStackedWidget *m_charts;
     HourChart *m_hourChart;

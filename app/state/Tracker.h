@@ -64,6 +64,10 @@ public:
     // the count share that answer; outside a tick the workspace is asked.
     std::optional<Platform::RunningApplication> frontmostApplication() const;
 
+    // The desktop's sentence for where screen time is shown when not all its windows can be
+    // counted, else empty; asked afresh each time, as it may change while the app runs.
+    QString countingNote() const { return m_services.workspace.countingNote(); }
+
     QString file() const { return m_file; }
     QTimeZone calendar() const { return m_calendar; }
     bool isRunning() const { return m_timer != nullptr; }

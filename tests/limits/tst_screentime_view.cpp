@@ -12,6 +12,7 @@
 #include "app/shell/look/ScreenHeader.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -92,6 +93,33 @@ private slots:
         QCOMPARE(v.mostUsedCard().shareText(), QStringLiteral("0%"));
         QVERIFY(v.mostUsedCard().sectors().isEmpty());
         Shots::inBothLooks([&](bool) { Shots::take(*rig.frame, QStringLiteral("screentime-empty")); });
+    }
+
+    // A desktop whose windows cannot all be counted says so once, above the figures; the sentence
+    // is read again at each refresh, so it goes when the desktop's helper starts answering.
+    void desktopCountingNote()
+    {
+        ScreenRig rig(busyMonth);
+        ScreenTimeView &v = *rig.view;
+        QVERIFY(v.countingNoteText().isEmpty());
+        const QString note = QStringLiteral("Only X11 windows can be counted on this desktop. Time in programs that run "
+                                            "natively on Wayland is not counted, and limits cannot ask them to quit.");
+        rig.fakes.workspace.note = note;
+        const auto refresh = [&](qint64 seconds) {
+            Tracking::UsageStore more = rig.counted->snapshot();
+            more.add(Tracking::Instant::fromDateTime(rig.fakes.clock.now()), QStringLiteral("firefox"),
+                     QStringLiteral("Firefox"), seconds, QTimeZone::utc());
+            rig.counted->setSnapshot(more);
+        };
+        refresh(30);
+        QCOMPARE(v.countingNoteText(), note);
+        const auto labels = v.findChildren<QLabel *>();
+        QCOMPARE(std::count_if(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == note && l->isVisible(); }), 1);
+        Shots::inBothLooks([&](bool) { Shots::take(*rig.frame, QStringLiteral("screentime-counting-note")); });
+
+        rig.fakes.workspace.note.clear();
+        refresh(30);
+        QVERIFY(v.countingNoteText().isEmpty());
     }
 
     void hoverShowsTheHour()
