@@ -43,6 +43,9 @@ function(plenwick_add_test name)
   if(NOT PT_TIMEOUT)
     set(PT_TIMEOUT 300)
   endif()
+  # The desktop a developer runs the tests from is not the one the tests make: a test that wants a
+  # Wayland compositor starts its own.
+  set(env "${env};WAYLAND_DISPLAY=;XDG_SESSION_TYPE=;XDG_CURRENT_DESKTOP=")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT ${PT_TIMEOUT})
 endfunction()
 

@@ -2,3 +2,6 @@ plenwick_add_test(tst_tracker SOURCES tst_tracker.cpp LIBS plenwick_app_state pl
 plenwick_add_test(tst_limits SOURCES tst_limits.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)
 plenwick_add_test(tst_enforcement_x11 SOURCES tst_enforcement_x11.cpp LIBS plenwick_app_state PkgConfig::XCB X11 DBUS TIMEOUT 120)
 plenwick_add_test(tst_tracker_incremental SOURCES tst_tracker_incremental.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI)
+plenwick_add_test(tst_enforcement_wlroots SOURCES tst_enforcement_wlroots.cpp LIBS plenwick_app_state plenwick_platform_fakes GUI DBUS TIMEOUT 120)
+add_dependencies(tst_enforcement_wlroots wayland_client)
+target_compile_definitions(tst_enforcement_wlroots PRIVATE WAYLAND_CLIENT="$<TARGET_FILE:wayland_client>")
