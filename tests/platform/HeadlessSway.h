@@ -1,7 +1,7 @@
 #pragma once
 // A headless Sway for the tests, with native Wayland clients (tests/platform/wayland_client) on it.
 // Sway will not run as root; under root it runs as nobody, in a runtime folder it owns and that
-// root can still read, so that the test connects to its socket as any client would.
+// the test's group can read, so that the test connects to its socket as any client would.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,6 +15,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class HeadlessSway {
@@ -52,8 +53,12 @@ public:
             const passwd *nobody = getpwnam("nobody");
             if (!nobody)
                 return fail(QStringLiteral("no user nobody"));
-            if (chown(QFile::encodeName(m_runtime.path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            // Nobody's, with the test's group: the folder's setgid bit gives that group to the
+            // sockets, and the mask below lets the group use them, without root's overrides.
+            const QByteArray path = QFile::encodeName(m_runtime.path());
+            if (chmod(path.constData(), 02770) != 0 || chown(path.constData(), nobody->pw_uid, getgid()) != 0)
                 return fail(QStringLiteral("cannot hand the runtime folder to nobody"));
+            m_sway.setChildProcessModifier([] { umask(007); });
             command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                                   QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                                   QStringLiteral("--")} + command;
