@@ -453,18 +453,23 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<double>("firstCentre");
         QTest::addColumn<double>("lastCentre");
-        QStringList nineToSix;
-        for (int h = 9; h <= 18; ++h)
-            nineToSix << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
-        QStringList sixToSix;
-        for (int h = 6; h <= 18; ++h)
-            sixToSix << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
-        QTest::newRow("default day") << 540.0 << 1080.0 << 632.0 << nineToSix << 108.0 << 616.0;
-        QTest::newRow("from six, hourly") << 360.0 << 1080.0 << 812.0 << sixToSix << 108.0 << 796.0;
-        QTest::newRow("fourteen hours, every second")
-            << 360.0 << 1200.0 << 932.0
-            << QStringList{"06:00", "08:00", "10:00", "12:00", "14:00", "16:00", "18:00", "20:00"} << 108.0 << 916.0;
-        QTest::newRow("narrower than gutter and 32") << 540.0 << 1080.0 << 100.0 << nineToSix << 108.0 << 108.0;
+        const auto hours = [](int from, int to, int step) {
+            QStringList list;
+            for (int h = from; h <= to; h += step)
+                list << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
+            return list;
+        };
+        QTest::newRow("default day") << 540.0 << 1080.0 << 632.0 << hours(9, 18, 1) << 108.0 << 616.0;
+        QTest::newRow("from six, hourly") << 360.0 << 1080.0 << 812.0 << hours(6, 18, 1) << 108.0 << 796.0;
+        QTest::newRow("fourteen hours, every second") << 360.0 << 1200.0 << 932.0 << hours(6, 20, 2) << 108.0 << 916.0;
+        // 45 px an hour: the first and last, held 16 px inside, would touch 07:00 and 17:00.
+        QTest::newRow("from six, ends held in")
+            << 360.0 << 1080.0 << 632.0 << (QStringList{"06:00"} + hours(8, 16, 1) + QStringList{"18:00"}) << 108.0
+            << 616.0;
+        // 30 px an hour, narrower than a label: every second one, and the last.
+        QTest::newRow("from six, narrow")
+            << 360.0 << 1080.0 << 450.0 << (hours(6, 16, 2) + QStringList{"18:00"}) << 108.0 << 434.0;
+        QTest::newRow("narrower than gutter and 32") << 540.0 << 1080.0 << 100.0 << QStringList{"09:00"} << 108.0 << 108.0;
     }
     void hourLabels()
     {
@@ -474,16 +479,85 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(double, firstCentre);
         QFETCH(double, lastCentre);
-        const QList<HourLabel> labels = Plenwick::hourLabels({first, last, 92, width});
+        constexpr double labelWidth = 33;
+        const StripScale scale{first, last, 92, width};
+        const QList<HourLabel> labels = Plenwick::hourLabels(scale, labelWidth);
         QStringList shown;
         for (const HourLabel &l : labels)
             shown << l.text;
         QCOMPARE(shown, texts);
         QCOMPARE(labels.first().centre, firstCentre);
         QCOMPARE(labels.last().centre, lastCentre);
-        // In between, each label stands at its hour (one minute is a pixel here, but narrow).
-        if (width > 124 && labels.size() > 2)
-            QCOMPARE(labels.at(1).centre, (StripScale{first, last, 92, width}.x(labels.at(1).minute)));
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            // No two labels touch, and each one between the ends stands at its hour.
+            QVERIFY2(labels.at(i).centre - labels.at(i - 1).centre >= labelWidth + labelGap, qPrintable(labels.at(i).text));
+            if (i + 1 < labels.size())
+                QCOMPARE(labels.at(i).centre, scale.x(labels.at(i).minute));
+        }
+    }
+
+    void titleSpans_data()
+    {
+        using Span = QPair<double, double>;
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::addColumn<QList<Span>>("above");
+        QTest::addColumn<std::optional<Span>>("span");
+        QTest::newRow("nothing above") << 0.0 << 200.0 << QList<Span>{} << std::optional<Span>(Span(0, 200));
+        QTest::newRow("bars elsewhere") << 100.0 << 300.0 << QList<Span>{{0, 100}, {300, 400}}
+                                        << std::optional<Span>(Span(0, 200));
+        QTest::newRow("right part covered") << 100.0 << 300.0 << QList<Span>{{220, 400}} << std::optional<Span>(Span(0, 120));
+        QTest::newRow("left part covered") << 100.0 << 300.0 << QList<Span>{{50, 150}} << std::optional<Span>(Span(50, 200));
+        QTest::newRow("a short gap before a cover")
+            << 0.0 << 300.0 << QList<Span>{{50, 100}} << std::optional<Span>(Span(100, 300));
+        QTest::newRow("covers that overlap") << 0.0 << 400.0 << QList<Span>{{150, 300}, {100, 200}}
+                                             << std::optional<Span>(Span(0, 100)) ;
+        QTest::newRow("90 is not enough") << 0.0 << 200.0 << QList<Span>{{90, 200}} << std::optional<Span>();
+        QTest::newRow("wholly covered") << 100.0 << 200.0 << QList<Span>{{80, 260}} << std::optional<Span>();
+    }
+    void titleSpans()
+    {
+        using Span = QPair<double, double>;
+        QFETCH(double, left);
+        QFETCH(double, right);
+        QFETCH(QList<Span>, above);
+        QFETCH(std::optional<Span>, span);
+        QCOMPARE(titleSpan(left, right, above, StripLanes::minimumTitle), span);
+    }
+
+    void overlappingBarTitles()
+    {
+        ViewRig rig;
+        DayStrip strip(*rig.model, 92);
+        // Two pixels a minute over 09:00 to 18:00.
+        strip.resize(92 + 1080 + 40, strip.sizeHint().height());
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        // An hour from 15:30 over "Design review call" (16:00 to 17:00), drawn above it.
+        rig.model->changePlan([](QList<PlanBlock> &plan) { plan.append(block(60, QStringLiteral("Write notes"), 930, 990)); });
+        const QList<QAbstractButton *> bars = strip.lanes()->plannedBars();
+        const auto bar = [&](const QString &title) {
+            for (QAbstractButton *b : bars)
+                if (b->accessibleName().startsWith(title + QLatin1Char(',')))
+                    return b;
+            qFatal("no bar %s", qPrintable(title));
+        };
+        QAbstractButton *notes = bar(QStringLiteral("Write notes"));
+        QAbstractButton *design = bar(QStringLiteral("Design review call"));
+        QCOMPARE(strip.lanes()->titleSpanOf(notes), (std::optional<QPair<double, double>>({0, double(notes->width())})));
+        // Only its last half hour is uncovered: too little for a title.
+        QCOMPARE(strip.lanes()->titleSpanOf(design), std::nullopt);
+        // "Review pull requests" (14:00 to 15:30) meets the new block's left edge, and keeps its title.
+        QAbstractButton *review = bar(QStringLiteral("Review pull requests"));
+        QVERIFY(review->geometry().right() < notes->geometry().left());
+        QCOMPARE(strip.lanes()->titleSpanOf(review), (std::optional<QPair<double, double>>({0, double(review->width())})));
+
+        // Moved to 17:00, the new block covers the design call no more.
+        rig.model->changePlan([](QList<PlanBlock> &plan) {
+            plan.last().start = 1020;
+            plan.last().end = 1080;
+        });
+        QCOMPARE(strip.lanes()->titleSpanOf(design), (std::optional<QPair<double, double>>({0, double(design->width())})));
     }
 
     void barWidths()
