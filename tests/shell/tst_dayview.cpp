@@ -911,6 +911,39 @@ private slots:
         QCOMPARE(rig.model->read(), 20.0);
     }
 
+    // Pressing "Earlier" again and again at one spot: the list of apps changes above no button,
+    // so every press lands on "Earlier" and none on "Reopen".
+    void inspectorButtonsStayPut()
+    {
+        ViewRig rig;
+        DayInspector inspector(*rig.model, rig.fakes.desktopEntries);
+        inspector.resize(280, 640);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        const PlanBlock team = rig.model->plan().at(1);
+        inspector.setSelected(team.id);
+        QCoreApplication::processEvents();
+        QWidget *page = inspector.widget();
+        const auto at = [&](const QString &text) { return inspector.button(text)->mapTo(page, QPoint(0, 0)); };
+        const QPoint earlier = at(QStringLiteral("Earlier"));
+        const QPoint reopen = at(QStringLiteral("Reopen"));
+        const QPoint press = inspector.button(QStringLiteral("Earlier"))->geometry().center() -
+                             inspector.button(QStringLiteral("Earlier"))->pos() + earlier;
+        std::set<QStringList> lists{appTexts(inspector.appRows())};
+        for (int i = 1; i <= 8; ++i) {
+            QCOMPARE(page->childAt(press), static_cast<QWidget *>(inspector.button(QStringLiteral("Earlier"))));
+            QTest::mouseClick(page->childAt(press), Qt::LeftButton);
+            QTest::qWait(20); // the layouts settle
+            QCOMPARE(rig.model->plan().at(1).start, team.start - 15 * i);
+            QCOMPARE(at(QStringLiteral("Earlier")), earlier);
+            QCOMPARE(at(QStringLiteral("Reopen")), reopen);
+            lists.insert(appTexts(inspector.appRows()));
+        }
+        // The list did change meanwhile (rows came and went).
+        QVERIFY(lists.size() >= 3);
+        QVERIFY(rig.model->isDone(rig.model->plan().at(1)));
+    }
+
     void inspectorSignedIn()
     {
         AccountDay rig;
