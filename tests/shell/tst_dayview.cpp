@@ -16,10 +16,12 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -1023,6 +1025,58 @@ private slots:
         QVERIFY(!rowTitled(view, QStringLiteral("Lunch")));
         QTRY_VERIFY(!gone);
         QVERIFY(!own);
+    }
+
+    // The tint follows the pointer when rows move under a pointer that stands still: after a
+    // menu's move, and after a scroll; never two rows at once.
+    void hoverFollowsThePointer()
+    {
+        DayOn<ViewRig> rig;
+        DayView &view = rig.show(QSize(1100, 700));
+        const auto hovered = [&] {
+            QStringList over;
+            for (const PlanRow *r : view.planRows())
+                if (r->isOver())
+                    over << r->titleText();
+            return over;
+        };
+        const auto pointAt = [](QWidget *w) {
+            QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
+            QCoreApplication::processEvents();
+        };
+        PlanRow *team = rowTitled(view, QStringLiteral("Team call"));
+        PlanRow *build = rowTitled(view, QStringLiteral("Build the sync screen"));
+        pointAt(team);
+        QCOMPARE(hovered(), QStringList{QStringLiteral("Team call")});
+
+        // The menu opens at the pointer; its item lies over the next row, where the pointer goes
+        // while the menu holds it. The third move (to 11:15, past the sync screen's start) swaps
+        // the two rows, and the team call's row comes under the pointer.
+        const QPoint below = build->mapToGlobal(QPoint(build->width() / 2, build->height() / 2));
+        for (int i = 0; i < 3; ++i) {
+            BlockMenu *menu = team->popUpMenu(QCursor::pos());
+            QCursor::setPos(below);
+            QCoreApplication::processEvents();
+            menu->item(QStringLiteral("Move 15 Minutes Later"))->trigger();
+            menu->close();
+            QTest::qWait(20);
+            // Each time, only the row under the pointer is tinted.
+            QWidget *under = QApplication::widgetAt(below);
+            for (const PlanRow *r : view.planRows())
+                QCOMPARE(r->isOver(), r == under || r->isAncestorOf(under));
+        }
+        QCOMPARE(team->block().start, 675.0);
+        QCOMPARE(hovered(), QStringList{QStringLiteral("Team call")});
+
+        // A scroll of the page under the still pointer: the row now under it, alone.
+        auto *page = static_cast<QScrollArea *>(view.page());
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() + build->height() + 4);
+        QTest::qWait(20);
+        QWidget *under = QApplication::widgetAt(below);
+        QVERIFY(under != team && !team->isAncestorOf(under));
+        QCOMPARE(hovered().size(), 1);
+        QCOMPARE(hovered(), QStringList{qobject_cast<PlanRow *>(under) ? qobject_cast<PlanRow *>(under)->titleText()
+                                                                        : QString()});
     }
 
     void viewsGlideToTheNewPlace()
