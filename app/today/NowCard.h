@@ -25,6 +25,7 @@ namespace Plenwick {
 
 class AppIcon;
 class Model;
+class NumericTransition;
 struct PlanBlock;
 
 // The whole seconds left (the ceiling of minutesLeft × 60) as "%02d:%02d" below an hour and as
@@ -116,15 +117,16 @@ private:
     double m_scale = 1;
 };
 
-// The countdown of the now card: equal-width digits; a change of the text slides the changed
-// digits down (counting down), at once while still.
+// The countdown of the now card: equal-width digits; a change of the text counts down with the
+// numeric-text transition, at once while still.
 class Countdown : public QWidget {
     Q_OBJECT
 public:
     Countdown(double px, QWidget *parent = nullptr);
-    QString text() const { return m_text; }
-    // The slide is drawn at most 20 times a second, like the sky beneath it.
+    QString text() const;
+    // The transition is drawn at most 20 times a second, like the sky beneath it.
     void setText(const QString &text, bool animated);
+    NumericTransition *transition() const { return m_transition; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -133,11 +135,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_text;
-    QString m_previous;
-    double m_progress = 1; // of the slide from m_previous to m_text
-    QPointer<QVariantAnimation> m_slide;
-    QElapsedTimer m_drawn; // since the slide's last frame
+    NumericTransition *m_transition;
 };
 
 // The now card: what the plan holds for the present minute over the sky, with buttons to mark
