@@ -380,37 +380,21 @@ void SkyButton::paintEvent(QPaintEvent *)
 
 // ---- Countdown
 
-Countdown::Countdown(double px, QWidget *parent) : QWidget(parent), m_transition(new NumericTransition(this, frameMs))
+Countdown::Countdown(double px, QWidget *parent) : NumericLabel({}, Qt::AlignRight, parent, frameMs)
 {
     setFont(Fonts::equalDigits(Fonts::sized(px, QFont::DemiBold)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QString());
 }
-
-QString Countdown::text() const { return m_transition->text(); }
 
 void Countdown::setText(const QString &text, bool animated)
 {
-    if (text == this->text())
-        return;
-    const bool resized = text.size() != this->text().size();
-    m_transition->setText(text, NumericTransition::Count::down, animated);
-    setAccessibleName(text);
-    if (resized)
-        updateGeometry();
+    NumericLabel::setText(text, NumericTransition::Count::down, animated);
 }
 
 QSize Countdown::sizeHint() const
 {
     const QFontMetrics fm(font());
     return {fm.horizontalAdvance(text().isEmpty() ? QStringLiteral("00:00") : text()), fm.height()};
-}
-
-void Countdown::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setFont(font());
-    m_transition->paint(p, QRectF(rect()), Qt::AlignRight, palette().color(QPalette::WindowText));
 }
 
 // ---- NowCard

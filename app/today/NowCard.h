@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/look/Backdrop.h"
+#include "app/shell/look/NumericText.h"
 #include "platform/Services.h"
 
 #include <QColor>
@@ -25,7 +26,6 @@ namespace Plenwick {
 
 class AppIcon;
 class Model;
-class NumericTransition;
 struct PlanBlock;
 
 // The whole seconds left (the ceiling of minutesLeft × 60) as "%02d:%02d" below an hour and as
@@ -117,25 +117,15 @@ private:
     double m_scale = 1;
 };
 
-// The countdown of the now card: equal-width digits; a change of the text counts down with the
-// numeric-text transition, at once while still.
-class Countdown : public QWidget {
+// The countdown of the now card: equal-width digits in the card's white; a change of the text
+// counts down with the numeric-text transition, drawn at most 20 times a second like the sky
+// beneath it, and at once while still.
+class Countdown : public NumericLabel {
     Q_OBJECT
 public:
     Countdown(double px, QWidget *parent = nullptr);
-    QString text() const;
-    // The transition is drawn at most 20 times a second, like the sky beneath it.
     void setText(const QString &text, bool animated);
-    NumericTransition *transition() const { return m_transition; }
-
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    NumericTransition *m_transition;
 };
 
 // The now card: what the plan holds for the present minute over the sky, with buttons to mark

@@ -1033,13 +1033,7 @@ private slots:
     {
         DayOn<ViewRig> rig;
         DayView &view = rig.show(QSize(1100, 700));
-        const auto hovered = [&] {
-            QStringList over;
-            for (const PlanRow *r : view.planRows())
-                if (r->isOver())
-                    over << r->titleText();
-            return over;
-        };
+        const auto hovered = [&] { return hoveredRows(view); };
         const auto pointAt = [](QWidget *w) {
             QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
             QCoreApplication::processEvents();

@@ -67,13 +67,7 @@ private slots:
     {
         DayOn<ViewRig> rig;
         DayView &view = rig.show(QSize(1100, 800));
-        const auto hovered = [&] {
-            QStringList over;
-            for (const PlanRow *r : view.planRows())
-                if (r->isOver())
-                    over << r->titleText();
-            return over;
-        };
+        const auto hovered = [&] { return hoveredRows(view); };
         PlanRow *team = nullptr;
         PlanRow *build = nullptr;
         for (PlanRow *r : view.planRows()) {

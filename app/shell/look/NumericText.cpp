@@ -108,16 +108,19 @@ void NumericTransition::paint(QPainter &p, const QRectF &box, Qt::Alignment alig
     p.restore();
 }
 
-NumericLabel::NumericLabel(std::function<QColor()> color, Qt::Alignment alignment, QWidget *parent)
-    : QWidget(parent), m_color(std::move(color)), m_alignment(alignment), m_transition(new NumericTransition(this))
+NumericLabel::NumericLabel(std::function<QColor()> color, Qt::Alignment alignment, QWidget *parent, int frameMs)
+    : QWidget(parent), m_color(std::move(color)), m_alignment(alignment),
+      m_transition(new NumericTransition(this, frameMs))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void NumericLabel::setText(const QString &text, NumericTransition::Count count)
+void NumericLabel::setText(const QString &text, NumericTransition::Count count, bool animate)
 {
-    const bool resized = text.size() != m_transition->text().size();
-    m_transition->setText(text, count);
+    if (text == this->text())
+        return;
+    const bool resized = text.size() != this->text().size();
+    m_transition->setText(text, count, animate);
     setAccessibleName(text);
     if (resized)
         updateGeometry();

@@ -51,12 +51,14 @@ private:
     QElapsedTimer m_drawn; // since the last frame drawn
 };
 
-// A one-line number in a colour that follows the look, changing with the numeric-text transition.
+// A one-line number in a colour that follows the look (none: the palette's text colour),
+// changing with the numeric-text transition.
 class NumericLabel : public QWidget {
+    Q_OBJECT
 public:
-    NumericLabel(std::function<QColor()> color, Qt::Alignment alignment, QWidget *parent = nullptr);
+    NumericLabel(std::function<QColor()> color, Qt::Alignment alignment, QWidget *parent = nullptr, int frameMs = 0);
     QString text() const { return m_transition->text(); }
-    void setText(const QString &text, NumericTransition::Count count);
+    void setText(const QString &text, NumericTransition::Count count, bool animate = true);
     NumericTransition *transition() const { return m_transition; }
 
     QSize sizeHint() const override;
