@@ -84,16 +84,13 @@ DayInspector::DayInspector(Model &model, Platform::DesktopEntries &entries, QWid
     header->addWidget(m_close, 0, Qt::AlignTop);
     details->addLayout(header);
     m_time = new TintLabel(&Palette::secondary, m_details);
+    // Equal digits: a moved block's time keeps its width, so it wraps (if at all) as before.
+    m_time->setFont(Fonts::equalDigits(Fonts::detail()));
     m_time->setWordWrap(true);
     details->addWidget(m_time);
     details->addWidget(new Divider(m_details));
-    m_sentence = new TintLabel(&Palette::secondary, m_details);
-    m_sentence->setWordWrap(true);
-    details->addWidget(m_sentence);
-    m_detailApps = new QVBoxLayout;
-    m_detailApps->setSpacing(14);
-    details->addLayout(m_detailApps);
-    details->addWidget(new Divider(m_details));
+    // The buttons come before the list of apps, which changes as the block moves: they stay
+    // under the pointer while the same block is shown, so a second press lands where the first did.
     m_moves = new QWidget(m_details);
     auto *moves = new QHBoxLayout(m_moves);
     moves->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +104,13 @@ DayInspector::DayInspector(Model &model, Platform::DesktopEntries &entries, QWid
     m_edit = pushButton(QStringLiteral("Edit Task"), QStringLiteral("pencil"), m_details);
     details->addWidget(m_done, 0, Qt::AlignLeft);
     details->addWidget(m_edit, 0, Qt::AlignLeft);
+    details->addWidget(new Divider(m_details));
+    m_sentence = new TintLabel(&Palette::secondary, m_details);
+    m_sentence->setWordWrap(true);
+    details->addWidget(m_sentence);
+    m_detailApps = new QVBoxLayout;
+    m_detailApps->setSpacing(14);
+    details->addLayout(m_detailApps);
     const auto withBlock = [this](auto act) {
         return [this, act] {
             if (const auto block = shownBlock())

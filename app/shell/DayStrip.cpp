@@ -89,6 +89,17 @@ public:
     }
     bool isSelected() const { return m_selected; }
 
+    // Where the title may stand across the bar (the part no bar above covers); none hides it.
+    const std::optional<QPair<double, double>> &titleSpan() const { return m_titleSpan; }
+    void setTitleSpan(const std::optional<QPair<double, double>> &span)
+    {
+        if (span == m_titleSpan)
+            return;
+        m_titleSpan = span;
+        update();
+    }
+    static QFont titleFont() { return Fonts::sized(13, QFont::Medium); }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -113,10 +124,11 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), 7 - w / 2, 7 - w / 2);
         }
-        if (width() > 90) {
-            p.setFont(Fonts::sized(13, QFont::Medium));
+        if (m_titleSpan) {
+            p.setFont(titleFont());
             p.setPen(done && !m_block.isBreak ? QColor(Qt::white) : Palette::primary());
-            const QRectF text = r.adjusted(8, 0, -8, 0);
+            const QRectF text = QRectF(m_titleSpan->first, 0, m_titleSpan->second - m_titleSpan->first, r.height())
+                                    .adjusted(8, 0, -8, 0);
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                        p.fontMetrics().elidedText(m_block.title, Qt::ElideRight, int(text.width())));
         }
@@ -135,6 +147,7 @@ private:
     double m_start;
     double m_end;
     bool m_selected = false;
+    std::optional<QPair<double, double>> m_titleSpan;
     std::function<void(PlanBar *)> m_place;
     QPointer<QVariantAnimation> m_glide;
 };
@@ -157,12 +170,12 @@ protected:
         const QRectF line = lineAt(m_lanes->nowX());
         if (line.intersects(event->rect()))
             p.fillRect(line, Palette::danger());
-        const QFont font = Fonts::equalDigits(Fonts::sized(12));
+        const QFont font = StripLanes::labelFont();
         p.setFont(font);
         p.setPen(Palette::secondary());
         const QFontMetricsF metrics(font);
         const double y = StripLanes::above + labelCentre;
-        for (const HourLabel &label : hourLabels(m_lanes->scale())) {
+        for (const HourLabel &label : m_lanes->hourLabels()) {
             const double w = metrics.horizontalAdvance(label.text);
             const QRectF box(label.centre - w / 2, y - metrics.height() / 2, w, metrics.height());
             if (box.intersects(event->rect()))
@@ -190,7 +203,7 @@ double StripScale::useWidth(double start, double end) const
     return std::max((end - start) * perMinute() - 1, 3.0);
 }
 
-QList<HourLabel> hourLabels(const StripScale &scale)
+QList<HourLabel> hourLabels(const StripScale &scale, double labelWidth)
 {
     const int h0 = int(scale.first) / 60;
     const int h1 = int(scale.last) / 60;
@@ -199,12 +212,51 @@ QList<HourLabel> hourLabels(const StripScale &scale)
     // lower one is kept.
     const double lo = scale.gutter + 16;
     const double hi = scale.width - 16;
-    QList<HourLabel> labels;
+    QList<HourLabel> all;
     for (int h = h0; h <= h1; h += step) {
         const double minute = h * 60.0;
-        labels.append({minute, clockText(minute), std::max(lo, std::min(scale.x(minute), hi))});
+        all.append({minute, clockText(minute), std::max(lo, std::min(scale.x(minute), hi))});
     }
+    // The first and last are held 16 px inside the lanes, which can push them onto their
+    // neighbours; a label too close to the one kept before it, or to the last, is left out.
+    const auto clear = [labelWidth](const HourLabel &a, const HourLabel &b) {
+        return std::abs(b.centre - a.centre) >= labelWidth + labelGap;
+    };
+    QList<HourLabel> labels;
+    if (all.isEmpty())
+        return labels;
+    labels.append(all.first());
+    const bool lastFits = all.size() > 1 && clear(all.first(), all.last());
+    for (qsizetype i = 1; i + 1 < all.size(); ++i) {
+        if (clear(labels.last(), all.at(i)) && (!lastFits || clear(all.at(i), all.last())))
+            labels.append(all.at(i));
+    }
+    if (lastFits)
+        labels.append(all.last());
     return labels;
+}
+
+std::optional<QPair<double, double>> titleSpan(double left, double right, const QList<QPair<double, double>> &above,
+                                               double minimum)
+{
+    // Walk the bar from its left edge, skipping past whatever covers the point reached.
+    QList<QPair<double, double>> covers;
+    for (const auto &c : above) {
+        if (c.second > left && c.first < right)
+            covers.append(c);
+    }
+    std::sort(covers.begin(), covers.end());
+    double from = left;
+    for (const auto &c : covers) {
+        if (c.first > from && c.first - from > minimum)
+            return QPair<double, double>(from - left, c.first - left);
+        from = std::max(from, c.second);
+        if (from >= right)
+            return std::nullopt;
+    }
+    if (right - from > minimum)
+        return QPair<double, double>(from - left, right - left);
+    return std::nullopt;
 }
 
 // Figures.
@@ -410,7 +462,10 @@ void StripLanes::syncBars()
     const auto bars = matchById(
         m_bars, m_model.plan(), [](QAbstractButton *b) { return asBar(b)->block().id; },
         [this](const PlanBlock &block) -> QAbstractButton * {
-            auto *bar = new PlanBar(m_model, block, this, [this](PlanBar *b) { placeBar(b); });
+            auto *bar = new PlanBar(m_model, block, this, [this](PlanBar *b) {
+                placeBar(b);
+                placeTitles();
+            });
             connect(bar, &QAbstractButton::clicked, this, [this, bar] { emit open(bar->block().id); });
             bar->show();
             return bar;
@@ -424,6 +479,7 @@ void StripLanes::syncBars()
         b->raise();
     }
     m_overlay->raise();
+    placeTitles();
 }
 
 void StripLanes::placeBar(QAbstractButton *b)
@@ -437,6 +493,34 @@ void StripLanes::placeBars()
 {
     for (QAbstractButton *b : std::as_const(m_bars))
         placeBar(b);
+    placeTitles();
+}
+
+void StripLanes::placeTitles()
+{
+    // Later bars lie on top; a bar's title keeps to the part of it that none of those covers.
+    for (qsizetype i = 0; i < m_bars.size(); ++i) {
+        const QRect r = m_bars.at(i)->geometry();
+        QList<QPair<double, double>> above;
+        for (qsizetype j = i + 1; j < m_bars.size(); ++j) {
+            const QRect o = m_bars.at(j)->geometry();
+            above.append({double(o.left()), double(o.left() + o.width())});
+        }
+        asBar(m_bars.at(i))->setTitleSpan(titleSpan(r.left(), r.left() + r.width(), above, minimumTitle));
+    }
+}
+
+QList<HourLabel> StripLanes::hourLabels() const
+{
+    const QFontMetricsF metrics(labelFont());
+    return Plenwick::hourLabels(scale(), metrics.horizontalAdvance(QStringLiteral("00:00")));
+}
+
+QFont StripLanes::labelFont() { return Fonts::equalDigits(Fonts::sized(12)); }
+
+std::optional<QPair<double, double>> StripLanes::titleSpanOf(const QAbstractButton *bar) const
+{
+    return static_cast<const PlanBar *>(bar)->titleSpan();
 }
 
 QList<QAbstractButton *> StripLanes::plannedBars() const { return m_bars; }

@@ -4,11 +4,13 @@
 #include "app/state/ViewTypes.h"
 
 #include <QList>
+#include <QPair>
 #include <QUuid>
 
 #include <optional>
 
 class QAbstractButton;
+class QFont;
 class QLabel;
 
 namespace Plenwick {
@@ -40,7 +42,17 @@ struct HourLabel {
 };
 // Every hour (every second hour when more than 13 are shown) from first to last; each centred
 // at its hour but kept 16 px inside the lanes, the left bound winning on a card too narrow.
-QList<HourLabel> hourLabels(const StripScale &scale);
+// Labels are `labelWidth` wide (the digits are of equal width), and one that would come closer
+// than `labelGap` to its neighbour is left out: the first is always kept, the last whenever it
+// clears the first, and those between only where they clear both the label before and the last.
+constexpr double labelGap = 6;
+QList<HourLabel> hourLabels(const StripScale &scale, double labelWidth);
+
+// The stretch of a bar that no bar above it covers, for its title: of the bar [left, right) with
+// the bars drawn over it, the first uncovered stretch (from the left) wider than `minimum`, in
+// the bar's own coordinates; none when there is no such stretch.
+std::optional<QPair<double, double>> titleSpan(double left, double right, const QList<QPair<double, double>> &above,
+                                               double minimum);
 
 // The recorded blocks with an application, in order, with each one that starts less than 3 minutes
 // after the end of the last (or overlaps it) joined to it: the last keeps its id, start and app.
@@ -112,6 +124,13 @@ public:
     QString useTipAt(const QPointF &at) const;
     double nowX() const { return scale().x(m_now); }
     QWidget *overlay() const { return m_overlay; }
+    // The hour labels as drawn, in their font.
+    QList<HourLabel> hourLabels() const;
+    static QFont labelFont();
+    // Where a planned bar's title stands across it (bar coordinates); none while it is hidden.
+    std::optional<QPair<double, double>> titleSpanOf(const QAbstractButton *bar) const;
+    // A title needs this much of its bar uncovered.
+    static constexpr double minimumTitle = 90;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -127,6 +146,7 @@ protected:
 private:
     void placeBars();
     void placeBar(QAbstractButton *bar);
+    void placeTitles();
     void syncBars();
 
     Model &m_model;

@@ -4,6 +4,7 @@
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
+#include "app/shell/look/Pointer.h"
 #include "app/shell/look/SymbolView.h"
 #include "app/shell/look/Symbols.h"
 #include "app/shell/look/TintLabel.h"
@@ -325,21 +326,29 @@ BlockMenu *PlanRow::popUpMenu(const QPoint &globalPos)
     // Not exec(): the row may be rebuilt while the menu is open.
     auto *menu = new BlockMenu(m_model, m_block, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::aboutToHide, this, &PlanRow::menuClosed);
     menu->popup(globalPos);
     return menu;
 }
 
+void PlanRow::setOver(bool over)
+{
+    if (over == m_over)
+        return;
+    m_over = over;
+    refresh();
+}
+
 void PlanRow::enterEvent(QEnterEvent *event)
 {
-    m_over = true;
-    refresh();
+    setOver(true);
+    emit entered();
     QWidget::enterEvent(event);
 }
 
 void PlanRow::leaveEvent(QEvent *event)
 {
-    m_over = false;
-    refresh();
+    setOver(false);
     QWidget::leaveEvent(event);
 }
 
@@ -373,6 +382,15 @@ void PlanRow::contextMenuEvent(QContextMenuEvent *event)
 PlanList::PlanList(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A scroll or a new layout moves the rows under a pointer that stands still.
+    m_moves = new ScreenMoves(this, [this] { syncHover(); });
+}
+
+void PlanList::syncHover()
+{
+    const QWidget *under = widgetUnderPointer();
+    for (PlanRow *row : std::as_const(m_rows))
+        row->setOver(under && (under == row || row->isAncestorOf(under)));
 }
 
 int PlanList::rowHeight(const PlanRow *row, int width) const
@@ -406,8 +424,16 @@ void PlanList::setRows(const QList<PlanRow *> &rows)
     for (PlanRow *row : rows) {
         if (row->parentWidget() != this)
             row->setParent(this);
-        if (!m_rows.contains(row))
+        if (!m_rows.contains(row)) {
             connect(row, &PlanRow::tintChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+            // The row entered is the only one hovered, whatever the others last heard.
+            connect(row, &PlanRow::entered, this, [this, row] {
+                for (PlanRow *other : std::as_const(m_rows))
+                    if (other != row)
+                        other->setOver(false);
+            });
+            connect(row, &PlanRow::menuClosed, m_moves, &ScreenMoves::schedule, Qt::UniqueConnection);
+        }
     }
     // Rows that left are forgotten (their holder deletes them).
     for (PlanRow *row : std::as_const(m_rows)) {
@@ -442,6 +468,7 @@ void PlanList::place(bool glide)
                 running->stop();
             running = Motion::animate(row, row->y(), y, glideSpring, [this, row](double at) {
                 row->move(PlanRow::outset, qRound(at));
+                m_moves->schedule();
                 update();
             });
         } else {
@@ -451,6 +478,7 @@ void PlanList::place(bool glide)
         }
         y += h + rowSpacing;
     }
+    m_moves->schedule();
 }
 
 void PlanList::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,7 @@ namespace Plenwick {
 
 class CappedLabel;
 class Model;
+class ScreenMoves;
 class SymbolView;
 class TintLabel;
 
@@ -45,7 +46,10 @@ public:
     void setNow(double now);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    // The pointer is over the row: set by its enter and leave, and by the list from where the
+    // pointer is when rows moved under it.
     bool isOver() const { return m_over; }
+    void setOver(bool over);
 
     bool isDone() const;
     bool isCurrent() const;
@@ -67,6 +71,10 @@ public:
 signals:
     void open();
     void tintChanged();
+    // The pointer came onto the row.
+    void entered();
+    // The row's menu closed; the pointer may now be over another row.
+    void menuClosed();
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -98,6 +106,8 @@ private:
 
 // The plan's rows in order, 4 px apart, each as wide as the list less the tint's outsets. It
 // paints the rows' tints beneath them; a row that changes place glides there on the shared spring.
+// At most one row is hovered: the one under the pointer, also after rows or the page moved
+// beneath a pointer that stood still.
 class PlanList : public QWidget {
     Q_OBJECT
 public:
@@ -108,6 +118,8 @@ public:
     const QList<PlanRow *> &rows() const { return m_rows; }
     // Where a row stands once any glide has ended.
     int targetY(const PlanRow *row) const;
+    // Hovers the row under the pointer, and no other.
+    void syncHover();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -124,6 +136,7 @@ private:
     void place(bool glide);
 
     QList<PlanRow *> m_rows;
+    ScreenMoves *m_moves;
     QHash<PlanRow *, int> m_targets;
     QHash<PlanRow *, QPointer<QVariantAnimation>> m_glides;
 };

@@ -66,6 +66,8 @@ void PlenwickApp::showMainWindow()
     m_window = new MainWindow(*this, m_options.reloadIntervalMs);
     connect(m_window, &QObject::destroyed, this, &PlenwickApp::windowChanged);
     m_window->show();
+    // A new window takes the keys, as a window manager would give them (there may be none).
+    m_window->activateWindow();
     emit windowChanged();
 }
 

@@ -13,13 +13,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace Plenwick {
 
@@ -376,6 +379,9 @@ void DayTimeline::showPopover(PlanBlockView *view)
     auto *popover = new Popover(view, Popover::Edge::trailing);
     popover->setObjectName(QStringLiteral("blockPopover"));
     popover->setContent(blockPopover(*view));
+    // While it is open the popover has the pointer's moves, also over the blocks beside it.
+    popover->setMouseTracking(true);
+    popover->installEventFilter(this);
     const QUuid id = view->block().id;
     connect(popover, &Popover::closed, this, [this, popover, id] {
         if (m_popover == popover) {
@@ -386,9 +392,63 @@ void DayTimeline::showPopover(PlanBlockView *view)
                 emit openedChanged();
             }
         }
+        // A press on another block closed it: that block's popover comes in the same click,
+        // once this popup has let the pointer go.
+        if (const auto next = std::exchange(m_reopen, std::nullopt))
+            QTimer::singleShot(0, this, [this, next] {
+                if (!m_opened && planView(*next))
+                    setOpened(next);
+            });
     });
     m_popover = popover;
     popover->popup();
+}
+
+PlanBlockView *DayTimeline::planViewAt(const QPoint &global) const
+{
+    if (m_popover && m_popover->isVisible() && m_popover->frameGeometry().contains(global))
+        return nullptr;
+    const QWidget *viewport = m_scroll->viewport();
+    if (!viewport->rect().contains(viewport->mapFromGlobal(global)))
+        return nullptr;
+    // The block drawn on top: a displaced one, else the last in the plan.
+    if (m_dragging)
+        if (PlanBlockView *v = planView(m_dragging->id); v && v->rect().contains(v->mapFromGlobal(global)))
+            return v;
+    for (auto it = m_planViews.crbegin(); it != m_planViews.crend(); ++it)
+        if ((*it)->isVisible() && (*it)->rect().contains((*it)->mapFromGlobal(global)))
+            return *it;
+    return nullptr;
+}
+
+bool DayTimeline::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_popover)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const PlanBlockView *under = planViewAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        setHovered(under ? std::optional<QUuid>(under->block().id) : std::nullopt);
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::LeftButton || m_popover->rect().contains(press->position().toPoint()))
+            break;
+        // Outside: the popover closes. On another block, that block opens.
+        if (const PlanBlockView *under = planViewAt(press->globalPosition().toPoint())) {
+            setHovered(under->block().id);
+            if (under->block().id != m_opened)
+                m_reopen = under->block().id;
+        } else {
+            setHovered(std::nullopt);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *DayTimeline::blockPopover(const PlanBlockView &view) const

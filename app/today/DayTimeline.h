@@ -198,6 +198,9 @@ public:
     QList<PlanBlockView *> planViews() const { return m_planViews; }
     QList<RecordedBlockView *> recordedViews() const { return m_recordedViews; }
     PlanBlockView *planView(const QUuid &id) const;
+    // The plan block under a point of the screen, where the scroll area shows it; null elsewhere
+    // (over the open popover too).
+    PlanBlockView *planViewAt(const QPoint &global) const;
     Popover *popover() const { return m_popover; }
 
     // Reads the model again at the clock's present moment.
@@ -209,6 +212,11 @@ signals:
     void hoveredChanged();
     void openedChanged();
     void draggingChanged();
+
+protected:
+    // The open popover holds the pointer: its moves keep the hover where the pointer is, and a
+    // press on another block opens that block's popover.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildPlan();
@@ -239,6 +247,8 @@ private:
     QHash<PlanBlockView *, double> m_shownY;
     QHash<PlanBlockView *, QPointer<QVariantAnimation>> m_glides;
     QPointer<Popover> m_popover;
+    // The block pressed while another's popover was open: its popover opens once that one closed.
+    std::optional<QUuid> m_reopen;
     QTimer m_clock;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Motion.h"
+#include "app/shell/look/NumericText.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/Symbols.h"
 #include "app/today/ViewSupport.h"
@@ -40,7 +41,9 @@ HabitRing::HabitRing(const QString &name, const QString &detail, const QString &
     , m_shown(value)
     , m_color(std::move(color))
     , m_action(std::move(action))
+    , m_detailText(new NumericTransition(this))
 {
+    m_detailText->setText(detail, NumericTransition::Count::up, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -60,6 +63,8 @@ void HabitRing::setProgress(const QString &detail, double value)
 {
     if (detail != m_detail) {
         m_detail = detail;
+        // The progress only grows: the new figures come up from below.
+        m_detailText->setText(detail, NumericTransition::Count::up);
         refreshName();
         updateGeometry();
         update();
@@ -112,8 +117,12 @@ void HabitRing::paintEvent(QPaintEvent *)
     p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, nameMetrics.elidedText(m_name, Qt::ElideRight, width()));
     line = QRectF(0, line.bottom() + spacing, width(), detailMetrics.height());
     p.setFont(detailFont());
-    p.setPen(Palette::secondary());
-    p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, detailMetrics.elidedText(m_detail, Qt::ElideRight, width()));
+    if (detailMetrics.horizontalAdvance(m_detail) <= width()) {
+        m_detailText->paint(p, line, Qt::AlignHCenter, Palette::secondary());
+    } else {
+        p.setPen(Palette::secondary());
+        p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, detailMetrics.elidedText(m_detail, Qt::ElideRight, width()));
+    }
 
     if (showsFocus(this)) {
         p.setPen(QPen(withOpacity(Palette::accent(), 0.6), 1.5));

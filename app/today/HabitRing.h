@@ -11,6 +11,8 @@ class QVariantAnimation;
 
 namespace Plenwick {
 
+class NumericTransition;
+
 // One habit as a circular progress ring with its symbol inside, its name and a line of progress
 // below; a click runs the action, when there is one. Painted: a 52 px ring of width 6 that starts
 // at the top and grows clockwise. Accessible as "<name>, <detail>".
@@ -26,8 +28,10 @@ public:
     double value() const { return m_value; }
     bool hasAction() const { return bool(m_action); }
 
-    // The model moved on: new progress, shown with a short spring.
+    // The model moved on: new progress, shown with a short spring, the detail's figures with
+    // the numeric-text transition.
     void setProgress(const QString &detail, double value);
+    NumericTransition *detailTransition() const { return m_detailText; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,6 +52,7 @@ private:
     double m_shown; // the value drawn, which follows m_value
     std::function<QColor()> m_color;
     std::function<void()> m_action;
+    NumericTransition *m_detailText; // the detail as drawn, changing with the numeric-text transition
     QPointer<QVariantAnimation> m_glide;
 };
 

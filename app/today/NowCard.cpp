@@ -5,6 +5,7 @@
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Look.h"
 #include "app/shell/look/Motion.h"
+#include "app/shell/look/NumericText.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/Symbols.h"
 #include "app/state/AccountStore.h"
@@ -379,78 +380,21 @@ void SkyButton::paintEvent(QPaintEvent *)
 
 // ---- Countdown
 
-Countdown::Countdown(double px, QWidget *parent) : QWidget(parent)
+Countdown::Countdown(double px, QWidget *parent) : NumericLabel({}, Qt::AlignRight, parent, frameMs)
 {
     setFont(Fonts::equalDigits(Fonts::sized(px, QFont::DemiBold)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QString());
 }
 
 void Countdown::setText(const QString &text, bool animated)
 {
-    if (text == m_text)
-        return;
-    const bool resized = text.size() != m_text.size();
-    if (m_slide)
-        m_slide->stop();
-    m_previous = m_text;
-    m_text = text;
-    setAccessibleName(text);
-    m_progress = 1;
-    if (animated && !m_previous.isEmpty()) {
-        m_progress = 0;
-        m_drawn.start();
-        m_slide = Motion::animate(this, 0, 1, Spring{0.5, 0.85}, [this](double v) {
-            m_progress = v;
-            if (v == 1 || m_drawn.elapsed() >= frameMs) {
-                m_drawn.restart();
-                update();
-            }
-        });
-    }
-    if (resized)
-        updateGeometry();
-    update();
+    NumericLabel::setText(text, NumericTransition::Count::down, animated);
 }
 
 QSize Countdown::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(m_text.isEmpty() ? QStringLiteral("00:00") : m_text), fm.height()};
-}
-
-void Countdown::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics fm(font());
-    const double baseline = fm.ascent();
-    const double right = width();
-    // Right-aligned: characters of both texts are placed from the trailing edge.
-    const auto place = [&](const QString &s, int i) { return right - fm.horizontalAdvance(s.mid(i)); };
-    const bool sliding = m_progress < 1 && m_previous.size() == m_text.size();
-    if (!sliding) {
-        p.drawText(QPointF(place(m_text, 0), baseline), m_text);
-        return;
-    }
-    p.setClipRect(rect());
-    const double travel = fm.height() * 0.6;
-    const QColor ink = p.pen().color();
-    for (int i = 0; i < m_text.size(); ++i) {
-        const QString now = m_text.mid(i, 1);
-        if (m_text.at(i) == m_previous.at(i)) {
-            p.setPen(ink);
-            p.drawText(QPointF(place(m_text, i), baseline), now);
-            continue;
-        }
-        // Counting down: the old digit leaves downwards, the new one comes in from above.
-        const double t = std::clamp(m_progress, 0.0, 1.0);
-        p.setPen(withOpacity(ink, 1 - t));
-        p.drawText(QPointF(place(m_previous, i), baseline + travel * t), m_previous.mid(i, 1));
-        p.setPen(withOpacity(ink, t));
-        p.drawText(QPointF(place(m_text, i), baseline - travel * (1 - m_progress)), now);
-    }
+    return {fm.horizontalAdvance(text().isEmpty() ? QStringLiteral("00:00") : text()), fm.height()};
 }
 
 // ---- NowCard

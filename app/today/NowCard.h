@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/look/Backdrop.h"
+#include "app/shell/look/NumericText.h"
 #include "platform/Services.h"
 
 #include <QColor>
@@ -116,28 +117,15 @@ private:
     double m_scale = 1;
 };
 
-// The countdown of the now card: equal-width digits; a change of the text slides the changed
-// digits down (counting down), at once while still.
-class Countdown : public QWidget {
+// The countdown of the now card: equal-width digits in the card's white; a change of the text
+// counts down with the numeric-text transition, drawn at most 20 times a second like the sky
+// beneath it, and at once while still.
+class Countdown : public NumericLabel {
     Q_OBJECT
 public:
     Countdown(double px, QWidget *parent = nullptr);
-    QString text() const { return m_text; }
-    // The slide is drawn at most 20 times a second, like the sky beneath it.
     void setText(const QString &text, bool animated);
-
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    QString m_previous;
-    double m_progress = 1; // of the slide from m_previous to m_text
-    QPointer<QVariantAnimation> m_slide;
-    QElapsedTimer m_drawn; // since the slide's last frame
 };
 
 // The now card: what the plan holds for the present minute over the sky, with buttons to mark

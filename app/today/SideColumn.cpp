@@ -3,6 +3,7 @@
 #include "app/shell/look/Card.h"
 #include "app/shell/look/Fonts.h"
 #include "app/shell/look/Look.h"
+#include "app/shell/look/NumericText.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/SymbolView.h"
 #include "app/shell/look/TintLabel.h"
@@ -140,7 +141,7 @@ SideColumn::SideColumn(Model &model, Platform::DesktopEntries &entries, QWidget 
     header->setContentsMargins(TaskRow::outset, 0, TaskRow::outset, 4);
     header->addWidget(headline(QStringLiteral("Tasks"), tasks));
     header->addStretch(1);
-    m_count = new TintLabel([] { return Palette::secondary(); }, tasks);
+    m_count = new NumericLabel([] { return Palette::secondary(); }, Qt::AlignRight, tasks);
     m_count->setFont(Fonts::equalDigits(Fonts::detail()));
     header->addWidget(m_count);
     tasksColumn->addLayout(header);
@@ -203,7 +204,10 @@ void SideColumn::refreshTasks()
 {
     const QList<TaskItem> &tasks = m_model.tasks();
     const auto done = std::count_if(tasks.cbegin(), tasks.cend(), [](const TaskItem &t) { return t.done; });
-    m_count->setText(QString::number(done) + QStringLiteral(" of ") + QString::number(tasks.size()));
+    // Keyed by the done count: up as tasks are ticked, down as they are reopened.
+    const auto count = done < m_done ? NumericTransition::Count::down : NumericTransition::Count::up;
+    m_done = done;
+    m_count->setText(QString::number(done) + QStringLiteral(" of ") + QString::number(tasks.size()), count);
 
     // Rows are kept by id so that a tick updates its row in place (hover survives).
     const auto [rows, gone] = matchById(

@@ -17,6 +17,7 @@ namespace Plenwick {
 
 class AppRow;
 class Model;
+class NumericLabel;
 class SampleRings;
 class TaskRow;
 class TintLabel;
@@ -50,6 +51,7 @@ public:
 
     // What is shown, for tests.
     QString countText() const;
+    NumericLabel *countLabel() const { return m_count; }
     QList<TaskRow *> taskRows() const { return m_rows; }
     SampleRings *rings() const { return m_rings; }
     QAbstractButton *appsCard() const { return m_apps; }
@@ -62,7 +64,8 @@ private:
     void refreshApps();
 
     Model &m_model;
-    TintLabel *m_count;
+    NumericLabel *m_count;
+    qsizetype m_done = 0;
     QVBoxLayout *m_rowsLayout;
     QList<TaskRow *> m_rows;
     SampleRings *m_rings;

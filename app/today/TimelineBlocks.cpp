@@ -10,6 +10,7 @@
 #include "app/state/Model.h"
 #include "app/today/ViewSupport.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -234,6 +235,10 @@ void PlanBlockView::enterEvent(QEnterEvent *event)
 void PlanBlockView::leaveEvent(QEvent *event)
 {
     QAbstractButton::leaveEvent(event);
+    // The popover that just opened took the pointer, which still stands on the block; while it
+    // is open its moves say where the pointer is.
+    if (m_timeline.popover() && QApplication::activePopupWidget() == m_timeline.popover())
+        return;
     // The pointer may already be over another block, whose hover stays.
     if (m_timeline.hovered() == m_block.id)
         m_timeline.setHovered(std::nullopt);

@@ -5,6 +5,7 @@
 
 #include "app/shell/DayView.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/PlanRow.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/RootView.h"
 #include "app/shell/ViewMakers.h"
@@ -13,6 +14,16 @@
 #include <QTest>
 
 #include <memory>
+
+// The titles of the plan rows that show the hover tint.
+inline QStringList hoveredRows(const Plenwick::DayView &view)
+{
+    QStringList over;
+    for (const Plenwick::PlanRow *r : view.planRows())
+        if (r->isOver())
+            over << r->titleText();
+    return over;
+}
 
 // A day view of its own on a rig, shown at a size; its cards slot is empty unless asked.
 template <typename Rig>

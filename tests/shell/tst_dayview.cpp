@@ -16,10 +16,12 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -453,18 +455,23 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<double>("firstCentre");
         QTest::addColumn<double>("lastCentre");
-        QStringList nineToSix;
-        for (int h = 9; h <= 18; ++h)
-            nineToSix << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
-        QStringList sixToSix;
-        for (int h = 6; h <= 18; ++h)
-            sixToSix << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
-        QTest::newRow("default day") << 540.0 << 1080.0 << 632.0 << nineToSix << 108.0 << 616.0;
-        QTest::newRow("from six, hourly") << 360.0 << 1080.0 << 812.0 << sixToSix << 108.0 << 796.0;
-        QTest::newRow("fourteen hours, every second")
-            << 360.0 << 1200.0 << 932.0
-            << QStringList{"06:00", "08:00", "10:00", "12:00", "14:00", "16:00", "18:00", "20:00"} << 108.0 << 916.0;
-        QTest::newRow("narrower than gutter and 32") << 540.0 << 1080.0 << 100.0 << nineToSix << 108.0 << 108.0;
+        const auto hours = [](int from, int to, int step) {
+            QStringList list;
+            for (int h = from; h <= to; h += step)
+                list << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
+            return list;
+        };
+        QTest::newRow("default day") << 540.0 << 1080.0 << 632.0 << hours(9, 18, 1) << 108.0 << 616.0;
+        QTest::newRow("from six, hourly") << 360.0 << 1080.0 << 812.0 << hours(6, 18, 1) << 108.0 << 796.0;
+        QTest::newRow("fourteen hours, every second") << 360.0 << 1200.0 << 932.0 << hours(6, 20, 2) << 108.0 << 916.0;
+        // 45 px an hour: the first and last, held 16 px inside, would touch 07:00 and 17:00.
+        QTest::newRow("from six, ends held in")
+            << 360.0 << 1080.0 << 632.0 << (QStringList{"06:00"} + hours(8, 16, 1) + QStringList{"18:00"}) << 108.0
+            << 616.0;
+        // 30 px an hour, narrower than a label: every second one, and the last.
+        QTest::newRow("from six, narrow")
+            << 360.0 << 1080.0 << 450.0 << (hours(6, 16, 2) + QStringList{"18:00"}) << 108.0 << 434.0;
+        QTest::newRow("narrower than gutter and 32") << 540.0 << 1080.0 << 100.0 << QStringList{"09:00"} << 108.0 << 108.0;
     }
     void hourLabels()
     {
@@ -474,16 +481,85 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(double, firstCentre);
         QFETCH(double, lastCentre);
-        const QList<HourLabel> labels = Plenwick::hourLabels({first, last, 92, width});
+        constexpr double labelWidth = 33;
+        const StripScale scale{first, last, 92, width};
+        const QList<HourLabel> labels = Plenwick::hourLabels(scale, labelWidth);
         QStringList shown;
         for (const HourLabel &l : labels)
             shown << l.text;
         QCOMPARE(shown, texts);
         QCOMPARE(labels.first().centre, firstCentre);
         QCOMPARE(labels.last().centre, lastCentre);
-        // In between, each label stands at its hour (one minute is a pixel here, but narrow).
-        if (width > 124 && labels.size() > 2)
-            QCOMPARE(labels.at(1).centre, (StripScale{first, last, 92, width}.x(labels.at(1).minute)));
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            // No two labels touch, and each one between the ends stands at its hour.
+            QVERIFY2(labels.at(i).centre - labels.at(i - 1).centre >= labelWidth + labelGap, qPrintable(labels.at(i).text));
+            if (i + 1 < labels.size())
+                QCOMPARE(labels.at(i).centre, scale.x(labels.at(i).minute));
+        }
+    }
+
+    void titleSpans_data()
+    {
+        using Span = QPair<double, double>;
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::addColumn<QList<Span>>("above");
+        QTest::addColumn<std::optional<Span>>("span");
+        QTest::newRow("nothing above") << 0.0 << 200.0 << QList<Span>{} << std::optional<Span>(Span(0, 200));
+        QTest::newRow("bars elsewhere") << 100.0 << 300.0 << QList<Span>{{0, 100}, {300, 400}}
+                                        << std::optional<Span>(Span(0, 200));
+        QTest::newRow("right part covered") << 100.0 << 300.0 << QList<Span>{{220, 400}} << std::optional<Span>(Span(0, 120));
+        QTest::newRow("left part covered") << 100.0 << 300.0 << QList<Span>{{50, 150}} << std::optional<Span>(Span(50, 200));
+        QTest::newRow("a short gap before a cover")
+            << 0.0 << 300.0 << QList<Span>{{50, 100}} << std::optional<Span>(Span(100, 300));
+        QTest::newRow("covers that overlap") << 0.0 << 400.0 << QList<Span>{{150, 300}, {100, 200}}
+                                             << std::optional<Span>(Span(0, 100)) ;
+        QTest::newRow("90 is not enough") << 0.0 << 200.0 << QList<Span>{{90, 200}} << std::optional<Span>();
+        QTest::newRow("wholly covered") << 100.0 << 200.0 << QList<Span>{{80, 260}} << std::optional<Span>();
+    }
+    void titleSpans()
+    {
+        using Span = QPair<double, double>;
+        QFETCH(double, left);
+        QFETCH(double, right);
+        QFETCH(QList<Span>, above);
+        QFETCH(std::optional<Span>, span);
+        QCOMPARE(titleSpan(left, right, above, StripLanes::minimumTitle), span);
+    }
+
+    void overlappingBarTitles()
+    {
+        ViewRig rig;
+        DayStrip strip(*rig.model, 92);
+        // Two pixels a minute over 09:00 to 18:00.
+        strip.resize(92 + 1080 + 40, strip.sizeHint().height());
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        // An hour from 15:30 over "Design review call" (16:00 to 17:00), drawn above it.
+        rig.model->changePlan([](QList<PlanBlock> &plan) { plan.append(block(60, QStringLiteral("Write notes"), 930, 990)); });
+        const QList<QAbstractButton *> bars = strip.lanes()->plannedBars();
+        const auto bar = [&](const QString &title) {
+            for (QAbstractButton *b : bars)
+                if (b->accessibleName().startsWith(title + QLatin1Char(',')))
+                    return b;
+            qFatal("no bar %s", qPrintable(title));
+        };
+        QAbstractButton *notes = bar(QStringLiteral("Write notes"));
+        QAbstractButton *design = bar(QStringLiteral("Design review call"));
+        QCOMPARE(strip.lanes()->titleSpanOf(notes), (std::optional<QPair<double, double>>({0, double(notes->width())})));
+        // Only its last half hour is uncovered: too little for a title.
+        QCOMPARE(strip.lanes()->titleSpanOf(design), std::nullopt);
+        // "Review pull requests" (14:00 to 15:30) meets the new block's left edge, and keeps its title.
+        QAbstractButton *review = bar(QStringLiteral("Review pull requests"));
+        QVERIFY(review->geometry().right() < notes->geometry().left());
+        QCOMPARE(strip.lanes()->titleSpanOf(review), (std::optional<QPair<double, double>>({0, double(review->width())})));
+
+        // Moved to 17:00, the new block covers the design call no more.
+        rig.model->changePlan([](QList<PlanBlock> &plan) {
+            plan.last().start = 1020;
+            plan.last().end = 1080;
+        });
+        QCOMPARE(strip.lanes()->titleSpanOf(design), (std::optional<QPair<double, double>>({0, double(design->width())})));
     }
 
     void barWidths()
@@ -837,6 +913,39 @@ private slots:
         QCOMPARE(rig.model->read(), 20.0);
     }
 
+    // Pressing "Earlier" again and again at one spot: the list of apps changes above no button,
+    // so every press lands on "Earlier" and none on "Reopen".
+    void inspectorButtonsStayPut()
+    {
+        ViewRig rig;
+        DayInspector inspector(*rig.model, rig.fakes.desktopEntries);
+        inspector.resize(280, 640);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        const PlanBlock team = rig.model->plan().at(1);
+        inspector.setSelected(team.id);
+        QCoreApplication::processEvents();
+        QWidget *page = inspector.widget();
+        const auto at = [&](const QString &text) { return inspector.button(text)->mapTo(page, QPoint(0, 0)); };
+        const QPoint earlier = at(QStringLiteral("Earlier"));
+        const QPoint reopen = at(QStringLiteral("Reopen"));
+        const QPoint press = inspector.button(QStringLiteral("Earlier"))->geometry().center() -
+                             inspector.button(QStringLiteral("Earlier"))->pos() + earlier;
+        std::set<QStringList> lists{appTexts(inspector.appRows())};
+        for (int i = 1; i <= 8; ++i) {
+            QCOMPARE(page->childAt(press), static_cast<QWidget *>(inspector.button(QStringLiteral("Earlier"))));
+            QTest::mouseClick(page->childAt(press), Qt::LeftButton);
+            QTest::qWait(20); // the layouts settle
+            QCOMPARE(rig.model->plan().at(1).start, team.start - 15 * i);
+            QCOMPARE(at(QStringLiteral("Earlier")), earlier);
+            QCOMPARE(at(QStringLiteral("Reopen")), reopen);
+            lists.insert(appTexts(inspector.appRows()));
+        }
+        // The list did change meanwhile (rows came and went).
+        QVERIFY(lists.size() >= 3);
+        QVERIFY(rig.model->isDone(rig.model->plan().at(1)));
+    }
+
     void inspectorSignedIn()
     {
         AccountDay rig;
@@ -916,6 +1025,52 @@ private slots:
         QVERIFY(!rowTitled(view, QStringLiteral("Lunch")));
         QTRY_VERIFY(!gone);
         QVERIFY(!own);
+    }
+
+    // The tint follows the pointer when rows move under a pointer that stands still: after a
+    // menu's move, and after a scroll; never two rows at once.
+    void hoverFollowsThePointer()
+    {
+        DayOn<ViewRig> rig;
+        DayView &view = rig.show(QSize(1100, 700));
+        const auto hovered = [&] { return hoveredRows(view); };
+        const auto pointAt = [](QWidget *w) {
+            QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
+            QCoreApplication::processEvents();
+        };
+        PlanRow *team = rowTitled(view, QStringLiteral("Team call"));
+        PlanRow *build = rowTitled(view, QStringLiteral("Build the sync screen"));
+        pointAt(team);
+        QCOMPARE(hovered(), QStringList{QStringLiteral("Team call")});
+
+        // The menu opens at the pointer; its item lies over the next row, where the pointer goes
+        // while the menu holds it. The third move (to 11:15, past the sync screen's start) swaps
+        // the two rows, and the team call's row comes under the pointer.
+        const QPoint below = build->mapToGlobal(QPoint(build->width() / 2, build->height() / 2));
+        for (int i = 0; i < 3; ++i) {
+            BlockMenu *menu = team->popUpMenu(QCursor::pos());
+            QCursor::setPos(below);
+            QCoreApplication::processEvents();
+            menu->item(QStringLiteral("Move 15 Minutes Later"))->trigger();
+            menu->close();
+            QTest::qWait(20);
+            // Each time, only the row under the pointer is tinted.
+            QWidget *under = QApplication::widgetAt(below);
+            for (const PlanRow *r : view.planRows())
+                QCOMPARE(r->isOver(), r == under || r->isAncestorOf(under));
+        }
+        QCOMPARE(team->block().start, 675.0);
+        QCOMPARE(hovered(), QStringList{QStringLiteral("Team call")});
+
+        // A scroll of the page under the still pointer: the row now under it, alone.
+        auto *page = static_cast<QScrollArea *>(view.page());
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() + build->height() + 4);
+        QTest::qWait(20);
+        QWidget *under = QApplication::widgetAt(below);
+        QVERIFY(under != team && !team->isAncestorOf(under));
+        QCOMPARE(hovered().size(), 1);
+        QCOMPARE(hovered(), QStringList{qobject_cast<PlanRow *>(under) ? qobject_cast<PlanRow *>(under)->titleText()
+                                                                        : QString()});
     }
 
     void viewsGlideToTheNewPlace()

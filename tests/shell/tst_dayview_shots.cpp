@@ -7,6 +7,7 @@
 #include "app/shell/PlanRow.h"
 #include "app/state/AccountStore.h"
 
+#include <QAbstractButton>
 #include <QSplitter>
 #include <QTest>
 
@@ -38,6 +39,52 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(view->inspector()->titleText(), QStringLiteral("Team call"));
         Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("dayview-inspector")); });
+    }
+
+    // The narrowest window with the inspector open, a block moved to 06:00 and an hour from 15:30
+    // over the design call: hour labels apart, and no title over another.
+    void narrowStrip()
+    {
+        DayAppOn<ViewRig> a;
+        MainWindow &w = a.open();
+        w.resize(MainWindow::minimum);
+        DayView *view = a.dayView();
+        QVERIFY(view);
+        a.app->model().changePlan([](QList<PlanBlock> &plan) {
+            for (PlanBlock &b : plan)
+                if (b.title == QLatin1String("Draft the proposal")) {
+                    b.start = 360;
+                    b.end = 450;
+                }
+            plan.append({QUuid::createUuid(), QStringLiteral("Write notes"), 930, 990, QString(), false});
+        });
+        view->select(view->planRows().first()->block().id);
+        QCoreApplication::processEvents();
+        StripLanes *lanes = view->strip()->lanes();
+        QCOMPARE(lanes->scale().first, 360.0);
+        const QList<HourLabel> labels = lanes->hourLabels();
+        const double labelWidth = QFontMetricsF(StripLanes::labelFont()).horizontalAdvance(QStringLiteral("00:00"));
+        for (qsizetype i = 1; i < labels.size(); ++i)
+            QVERIFY(labels.at(i).centre - labels.at(i - 1).centre >= labelWidth + labelGap);
+        QCOMPARE(labels.first().text, QStringLiteral("06:00"));
+        QCOMPARE(labels.last().text, QStringLiteral("18:00"));
+        Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("dayview-narrow-strip")); });
+
+        // Back at 09:00 and wide enough for titles: "Write notes" shows, the design call's beneath it
+        // does not.
+        a.app->model().changePlan([](QList<PlanBlock> &plan) {
+            plan.first().start = 540;
+            plan.first().end = 630;
+        });
+        view->setDetails(false);
+        w.resize(MainWindow::first);
+        QCoreApplication::processEvents();
+        const QList<QAbstractButton *> bars = lanes->plannedBars();
+        QVERIFY(lanes->titleSpanOf(bars.last()));
+        QCOMPARE(bars.at(5)->accessibleName(), QStringLiteral("Design review call, 16:00 to 17:00"));
+        QVERIFY(bars.at(5)->width() > StripLanes::minimumTitle);
+        QCOMPARE(lanes->titleSpanOf(bars.at(5)), std::nullopt);
+        Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("dayview-overlapping-bars")); });
     }
 
     void stacked()

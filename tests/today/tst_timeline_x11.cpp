@@ -3,6 +3,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "ClassicRig.h"
 #include "shell/ViewRig.h"
+#include "shell/XInput.h"
+
+#include "app/shell/look/Palette.h"
 
 #include "app/today/DayTimeline.h"
 
@@ -53,6 +56,60 @@ private slots:
         QTRY_VERIFY(view.popover()->isVisible());
         QCOMPARE(Classic::block(*rig.model, QStringLiteral("Design review call")), moved);
         QCOMPARE(rig.fakes.haptics.count, 3);
+    }
+
+    // Through the X server, as a user clicks: the popover keeps its block's hover while the
+    // pointer stays on it, and a click on another block opens that one's in the same click.
+    void popoverToPopover()
+    {
+        ViewRig rig;
+        DayTimeline view(*rig.model, rig.fakes.services(), 540, 1080, 1.2, 54);
+        view.resize(760, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QUuid draft = Classic::block(*rig.model, QStringLiteral("Draft the proposal")).id;
+        const QUuid build = Classic::block(*rig.model, QStringLiteral("Build the sync screen")).id;
+        const auto centre = [&](const QUuid &id) {
+            PlanBlockView *b = view.planView(id);
+            return b->mapToGlobal(QPoint(b->width() / 3, b->height() / 2));
+        };
+        const auto dimmed = [&] {
+            int n = 0;
+            for (const RecordedBlockView *r : view.recordedViews())
+                n += r->opacity() < 1;
+            return n;
+        };
+
+        XInput::moveTo(centre(draft));
+        QTRY_COMPARE(view.hovered(), std::optional<QUuid>(draft));
+        XInput::click();
+        QTRY_VERIFY(view.popover() && view.popover()->isVisible());
+        QCOMPARE(view.opened(), std::optional<QUuid>(draft));
+        // Still hovered: the accent border, and the use outside the block dimmed.
+        QTest::qWait(100);
+        QCOMPARE(view.hovered(), std::optional<QUuid>(draft));
+        QCOMPARE(view.planView(draft)->borderColor(), Palette::accent());
+        QVERIFY(dimmed() > 0);
+
+        // Over the other block the hover follows, and one click opens its popover.
+        XInput::moveTo(centre(build));
+        QTRY_COMPARE(view.hovered(), std::optional<QUuid>(build));
+        XInput::click();
+        QTRY_COMPARE(view.opened(), std::optional<QUuid>(build));
+        QTRY_VERIFY(view.popover() && view.popover()->isVisible());
+        QCOMPARE(view.popover()->parentWidget(), static_cast<QWidget *>(view.planView(build)));
+        QCOMPARE(view.hovered(), std::optional<QUuid>(build));
+
+        // A click on the open block's own block only closes its popover; Esc as well.
+        XInput::click();
+        QTRY_COMPARE(view.opened(), std::nullopt);
+        QTest::qWait(100);
+        QCOMPARE(view.opened(), std::nullopt);
+        XInput::click();
+        QTRY_COMPARE(view.opened(), std::optional<QUuid>(build));
+        XInput::key(QStringLiteral("Escape"));
+        QTRY_COMPARE(view.opened(), std::nullopt);
+        QCOMPARE(view.hovered(), std::optional<QUuid>(build));
     }
 };
 

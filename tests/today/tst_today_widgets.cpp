@@ -3,6 +3,8 @@
 #include "shell/ViewRig.h"
 
 #include "app/shell/look/Backdrop.h"
+#include "app/shell/look/Motion.h"
+#include "app/shell/look/NumericText.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/TintLabel.h"
 #include "app/state/AccountStore.h"
@@ -15,6 +17,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -283,6 +286,113 @@ private slots:
         // Beside the first card, outside the column.
         const QPoint side(column->x() - 3, column->y() + 60);
         QVERIFY(qGray(shot.pixel(side)) < qGray(plain.pixel(side)) - 1);
+    }
+
+    // The count and the ring details change with the numeric-text transition: where they are
+    // seen and motion is on, and at once otherwise.
+    void numbersChangeWithTheTransition()
+    {
+        ViewRig rig;
+        Column c(rig);
+        Motion::setEnabled(true);
+        NumericTransition *count = c.column.countLabel()->transition();
+        NumericTransition *read = c.column.rings()->read()->detailTransition();
+        const TaskItem open = [&] {
+            for (const TaskItem &t : rig.model->tasks())
+                if (!t.done)
+                    return t;
+            return TaskItem{};
+        }();
+
+        const QImage before = c.column.countLabel()->grab().toImage();
+        rig.model->toggleTask(open.id);
+        QCOMPARE(c.column.countText(), QStringLiteral("4 of 6"));
+        QVERIFY(count->isRunning());
+        QCOMPARE(count->count(), NumericTransition::Count::up);
+        QTest::qWait(60);
+        const QImage during = c.column.countLabel()->grab().toImage();
+        QTRY_VERIFY(!count->isRunning());
+        const QImage after = c.column.countLabel()->grab().toImage();
+        QVERIFY(during != after && during != before);
+        // Reopened: counting down.
+        rig.model->toggleTask(open.id);
+        QCOMPARE(count->count(), NumericTransition::Count::down);
+        QTRY_VERIFY(!count->isRunning());
+        QCOMPARE(c.column.countLabel()->grab().toImage(), before);
+
+        c.column.rings()->read()->click();
+        QCOMPARE(c.column.rings()->read()->detail(), QStringLiteral("10 of 20"));
+        QVERIFY(read->isRunning());
+        QCOMPARE(read->count(), NumericTransition::Count::up);
+        QTRY_VERIFY(!read->isRunning());
+
+        // Nobody sees a hidden column: nothing runs.
+        c.column.hide();
+        rig.model->toggleTask(open.id);
+        QVERIFY(!count->isRunning());
+        c.column.rings()->read()->click();
+        QVERIFY(!read->isRunning());
+        // Motion off (reduce motion): at once.
+        c.column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.column));
+        Motion::setEnabled(false);
+        rig.model->toggleTask(open.id);
+        QCOMPARE(c.column.countText(), QStringLiteral("3 of 6"));
+        QVERIFY(!count->isRunning());
+        c.column.rings()->read()->click();
+        QCOMPARE(c.column.rings()->read()->detail(), QStringLiteral("14 of 20"));
+        QVERIFY(!read->isRunning());
+    }
+
+    // Of a shared transition: the characters both texts hold stay, the others change; of
+    // different lengths, the common ends stay.
+    void numericTransitionPaints_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("a digit") << "3 of 6" << "4 of 6";
+        QTest::newRow("longer") << "8 of 20" << "10 of 20";
+        QTest::newRow("decimals") << "1.5 of 3 L" << "1.75 of 3 L";
+        QTest::newRow("shorter") << "1.75 of 3 L" << "2 of 3 L";
+    }
+    void numericTransitionPaints()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QWidget host;
+        host.resize(120, 30);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        Motion::setEnabled(true);
+        NumericTransition t(&host);
+        t.setText(from, NumericTransition::Count::up);
+        QVERIFY(!t.isRunning()); // nothing to change from
+        const auto draw = [&] {
+            QImage image(120, 30, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            t.paint(p, QRectF(0, 0, 120, 30), Qt::AlignHCenter, Qt::black);
+            return image;
+        };
+        const QImage start = draw();
+        t.setText(to, NumericTransition::Count::up);
+        QVERIFY(t.isRunning());
+        QTest::qWait(40);
+        const QImage middle = draw();
+        QTRY_VERIFY(!t.isRunning());
+        const QImage end = draw();
+        QVERIFY(middle != start && middle != end);
+        // Settled, it is the text as plainly drawn.
+        QImage plain(120, 30, QImage::Format_ARGB32);
+        plain.fill(Qt::white);
+        {
+            QPainter p(&plain);
+            p.setPen(Qt::black);
+            const QFontMetricsF fm(p.font());
+            p.drawText(QPointF((120 - fm.horizontalAdvance(to)) / 2, (30 - fm.height()) / 2 + fm.ascent()), to);
+        }
+        QCOMPARE(end, plain);
+        Motion::setEnabled(false);
     }
 
     void shots()

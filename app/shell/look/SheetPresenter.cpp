@@ -1,5 +1,7 @@
 #include "app/shell/look/SheetPresenter.h"
 
+#include "app/shell/look/Focus.h"
+
 #include <QWidget>
 
 namespace Plenwick {
@@ -71,6 +73,8 @@ void SheetPresenter::next()
                 closed();
             emit this->closed(key);
             next();
+            if (!m_current)
+                returnFocus(m_window);
         };
         m_shown = dialog;
         connect(dialog, &QDialog::finished, this, ended);

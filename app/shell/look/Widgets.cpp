@@ -1,5 +1,6 @@
 #include "app/shell/look/Widgets.h"
 
+#include "app/shell/look/Focus.h"
 #include "app/shell/look/Palette.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -410,6 +412,11 @@ void Popover::finish()
         return;
     m_finished = true;
     emit closed();
+    // Once the popup has let go of the keys (after this event), they go back to the window.
+    if (m_anchor) {
+        QPointer<QWidget> window = m_anchor->window();
+        QTimer::singleShot(0, window, [window] { returnFocus(window); });
+    }
 }
 
 } // namespace Plenwick
