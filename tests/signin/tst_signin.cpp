@@ -327,13 +327,22 @@ private slots:
             QCOMPARE(r.errorShown(), *r.store().error());
     }
 
+    void aPastedLinkSignsIn_data()
+    {
+        QTest::addColumn<bool>("asEmailed");
+        QTest::newRow("the callback it leads to") << false;
+        // The stand-in serves plain http on a loopback address, as configured: its own link counts.
+        QTest::newRow("the link as emailed") << true;
+    }
     void aPastedLinkSignsIn()
     {
+        QFETCH(bool, asEmailed);
         SignInRig r;
         r.reachCodeStep(r.email);
         r.store().setNotice(QStringLiteral("Left over."));
         QSignalSpy finished(r.sheet.data(), &QDialog::finished);
-        r.flow().setCode(r.callbackOfLastMail() + QStringLiteral("\n"));
+        const QString link = asEmailed ? r.server.outbox().last().link.toString(QUrl::FullyEncoded) : r.callbackOfLastMail();
+        r.flow().setCode(link + QStringLiteral("\n"));
         QTest::mouseClick(r.primary(SignInStep::code), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(r.store().email());
