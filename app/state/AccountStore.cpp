@@ -38,6 +38,7 @@ const QString badLink = QStringLiteral("That link didn't work. Ask for a new one
 const QString googleNotInvited
     = QStringLiteral("That Google account isn't invited yet. Choose Create account to ask for access.");
 const QString googleUnfinished = QStringLiteral("Google sign-in didn't finish. Please try again.");
+const QString noBrowser = QStringLiteral("Plenwick couldn't open your web browser.");
 const QString noUser = QStringLiteral("Sign out and sign in again.");
 const QString tasksNotLoaded = QStringLiteral("Your tasks couldn't be loaded.");
 const QString editRefused = QStringLiteral("That change couldn't be made.");
@@ -520,6 +521,8 @@ struct AccountStore::Private {
             q->setError(googleNotInvited);
         else if (failure == Platform::WebAuthError::Cancelled)
             return;
+        else if (failure == Platform::WebAuthError::Failed)
+            q->setError(noBrowser); // nothing is waiting for a browser that never came up
         else
             q->setError(googleUnfinished);
     }

@@ -595,6 +595,20 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
+    // No browser came up: the sheet says so at once, and nothing waits for a callback.
+    void googleWithoutABrowser()
+    {
+        SignInRig r;
+        QTest::mouseClick(r.in(SignInStep::email, QStringLiteral("google")), Qt::LeftButton);
+        QVERIFY(r.store().googleSignInPending());
+        r.fakes.webAuth.fail();
+        QCOMPARE(r.errorShown(), QStringLiteral("Plenwick couldn't open your web browser."));
+        QVERIFY(!r.store().googleSignInPending());
+        QVERIFY(!r.fakes.webAuth.isPending());
+        QVERIFY(!r.store().loading());
+        QVERIFY(r.in(SignInStep::email, QStringLiteral("google"))->isEnabled()); // free to try again
+    }
+
     // --- Keyboard and lifetime -------------------------------------------------------------
 
     void oneReturnSendsOneCode()

@@ -21,6 +21,7 @@ const QString resetSent
 const QString googleNotInvited
     = QStringLiteral("That Google account isn't invited yet. Choose Create account to ask for access.");
 const QString googleUnfinished = QStringLiteral("Google sign-in didn't finish. Please try again.");
+const QString noBrowser = QStringLiteral("Plenwick couldn't open your web browser.");
 
 std::optional<QString> text(const char *s)
 {
@@ -300,7 +301,7 @@ private slots:
             << std::optional<QString>(googleNotInvited);
         QTest::newRow("other error") << "wrenfold://auth-callback?error=server_error"
                                      << std::optional<QString>(googleUnfinished);
-        QTest::newRow("browser did not open") << "fail" << std::optional<QString>(googleUnfinished);
+        QTest::newRow("browser did not open") << "fail" << std::optional<QString>(noBrowser);
     }
     void googleCallbacks()
     {
