@@ -383,7 +383,7 @@ QList<ReportPage::Tile> ReportPage::tiles() const
                  compareNote(double(n.week.done), double(b.week.done), minutes)});
 
     const qint64 screen = n.screenSeconds(d);
-    list.append({QStringLiteral("On this Mac"), screen > 0 ? durationText(screen / 60.0) : QStringLiteral("–"),
+    list.append({QStringLiteral("On this computer"), screen > 0 ? durationText(screen / 60.0) : QStringLiteral("–"),
                  screen <= 0 ? QStringLiteral("Counted from the day you installed")
                              : compareNote(double(screen), double(b.screenSeconds(dBefore)), seconds)});
 

@@ -274,7 +274,7 @@ void RootView::refreshSidebarIcons()
 QString RootView::caption() const
 {
     if (m_model.screen() == Screen::screenTime)
-        return QStringLiteral("Saved on this Mac");
+        return QStringLiteral("Saved on this computer");
     if (signedIn())
         return QStringLiteral("Signed in");
     if (m_model.screen() != Screen::today)

@@ -33,7 +33,7 @@ const QString signedOut = QStringLiteral("You're signed out.");
 const QString noSettings = QStringLiteral("This build has no server settings. Fill in .env and run run.sh again.");
 const QString resetSent = QStringLiteral(
     "If that email has an account, a link is on its way. Copy the link and paste it below.");
-const QString noVerifier = QStringLiteral("Ask for a new link from this Mac first.");
+const QString noVerifier = QStringLiteral("Ask for a new link from this computer first.");
 const QString badLink = QStringLiteral("That link didn't work. Ask for a new one.");
 const QString googleNotInvited
     = QStringLiteral("That Google account isn't invited yet. Choose Create account to ask for access.");
@@ -724,7 +724,7 @@ QCoro::Task<bool> AccountStore::open(QString link)
     if (!reading)
         co_return false;
     setError(std::nullopt);
-    // A code is exchanged only with the verifier of a link this Mac asked for.
+    // A code is exchanged only with the verifier of a link this computer asked for.
     const std::optional<QString> verifier = d->services.defaults.string(linkVerifierKey);
     if (!verifier || verifier->isEmpty()) {
         setError(noVerifier);

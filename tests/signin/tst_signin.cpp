@@ -355,7 +355,7 @@ private slots:
         r.flow().go(SignInStep::code);
         r.flow().setCode(QStringLiteral("wrenfold://auth-callback?code=abc"));
         r.flow().submitCode();
-        QTRY_COMPARE(r.store().error(), text(QStringLiteral("Ask for a new link from this Mac first.")));
+        QTRY_COMPARE(r.store().error(), text(QStringLiteral("Ask for a new link from this computer first.")));
         QCOMPARE(r.flow().code(), QString());
     }
 

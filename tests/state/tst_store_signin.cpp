@@ -15,7 +15,7 @@ using Plenwick::AccountStore;
 namespace {
 
 const QString noSettings = QStringLiteral("This build has no server settings. Fill in .env and run run.sh again.");
-const QString noVerifier = QStringLiteral("Ask for a new link from this Mac first.");
+const QString noVerifier = QStringLiteral("Ask for a new link from this computer first.");
 const QString resetSent
     = QStringLiteral("If that email has an account, a link is on its way. Copy the link and paste it below.");
 const QString googleNotInvited
