@@ -434,7 +434,7 @@ void LimitLine::paintEvent(QPaintEvent *)
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::accent());
             p.drawRoundedRect(r, 6, 6);
-            Symbols::paint(p, QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), QStringLiteral("checkmark"), Palette::surface());
+            Symbols::paint(p, QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), QStringLiteral("checkmark"), Palette::onAccent());
         } else {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(v ? Palette::danger() : withOpacity(Palette::secondary(), 0.25), 1.5));
