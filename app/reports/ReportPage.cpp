@@ -140,10 +140,9 @@ ReportSection::ReportSection(const QString &title, QWidget *content, QWidget *pa
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     if (!title.isEmpty()) {
-        auto *label = new QLabel(title, card);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(Fonts::sized(17, QFont::DemiBold));
-        label->setWordWrap(true);
+        // One line: a little smaller where the card's width would break it in two.
+        auto *label = new FitLabel(title, Fonts::sized(17, QFont::DemiBold), 14, [] { return Palette::primary(); }, card);
+        label->setObjectName(QStringLiteral("cardTitle"));
         column->addWidget(label);
     }
     content->setParent(card);

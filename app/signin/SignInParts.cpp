@@ -78,6 +78,8 @@ QSize SignInField::sizeHint() const
     return QSize(QLineEdit::sizeHint().width(), fontMetrics().height() + 2 * fieldPadY + 2);
 }
 
+QSize SignInField::minimumSizeHint() const { return QSize(QLineEdit::minimumSizeHint().width(), sizeHint().height()); }
+
 void SignInField::paintEvent(QPaintEvent *event)
 {
     {
@@ -107,8 +109,10 @@ SignInNoteField::SignInNoteField(const QString &placeholder, QWidget *parent) : 
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    document()->setDocumentMargin(fieldPadY);
-    setViewportMargins(fieldPadX - fieldPadY, 0, fieldPadX - fieldPadY, 0);
+    // The padding lies outside the viewport, so a fourth line scrolls out of sight rather than
+    // into the padding.
+    document()->setDocumentMargin(0);
+    setViewportMargins(fieldPadX, fieldPadY, fieldPadX, fieldPadY);
     clearBase(this);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -266,10 +270,9 @@ SignInHeader::SignInHeader(const QString &title, const QString &subtitle, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_title = new TintLabel(title, [] { return Palette::primary(); }, this);
+    // 24 px where the column holds the title on one line; smaller rather than in two lines.
+    m_title = new FitLabel(title, Fonts::sized(24, QFont::Bold), 18, [] { return Palette::primary(); }, this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(Fonts::sized(24, QFont::Bold));
-    m_title->setWordWrap(true);
     m_subtitle = new TintLabel(subtitle, [] { return Palette::secondary(); }, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setFont(Fonts::body());

@@ -11,6 +11,7 @@
 #include "app/state/AccountStore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -324,6 +325,11 @@ private slots:
         QCOMPARE(v.page()->state().picked(), std::optional<int>(2));
         QVERIFY(rig.cards().dayPanelCard->isVisible());
         Shots::inBothLooks([&](bool) { Shots::take(*rig.frame, QStringLiteral("reports-week")); });
+        // Every card's title keeps to one line, "Where your done time went" in its 300 px card too.
+        const QList<QLabel *> titles = v.page()->findChildren<QLabel *>(QStringLiteral("cardTitle"));
+        QVERIFY(titles.size() >= 6);
+        for (const QLabel *title : titles)
+            QVERIFY2(title->height() == QFontMetrics(title->font()).height(), qPrintable(title->text()));
         // New numbers keep the page and its open day.
         ReportPage *page = v.page();
         rig.tracker->setSnapshot(Tracking::UsageStore{});

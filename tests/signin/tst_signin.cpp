@@ -416,7 +416,7 @@ private slots:
         // "Continue" with nothing pasted.
         QTest::mouseClick(r.in(SignInStep::password, QStringLiteral("continue")), Qt::LeftButton);
         QTRY_COMPARE(r.store().error(), text(notACode));
-        // The step is taller than the column with the reset block: the new error is scrolled into view.
+        // The new error shows in the column, below the reset block.
         auto *scroll = r.sheet->findChild<QScrollArea *>(QStringLiteral("signInScroll"));
         auto *row = r.sheet->findChild<QWidget *>(QStringLiteral("errorRow"));
         QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
