@@ -1,4 +1,5 @@
 #include "app/shell/look/AppIcon.h"
+#include "app/shell/look/ApplicationIcon.h"
 #include "app/shell/look/Backdrop.h"
 #include "app/shell/look/Card.h"
 #include "app/shell/look/Palette.h"
@@ -568,6 +569,35 @@ private slots:
             QVERIFY2(alpha(at) > 128, qPrintable(QStringLiteral("%1,%2 not drawn").arg(at.x()).arg(at.y())));
         for (QPointF at : clear)
             QVERIFY2(alpha(at) < 40, qPrintable(QStringLiteral("%1,%2 drawn").arg(at.x()).arg(at.y())));
+    }
+
+    // Plenwick's own icon reads at 16 px: the violet panel, the warm ring and the white dot.
+    void applicationIcon()
+    {
+        const QIcon icon = Plenwick::applicationIcon();
+        QVERIFY(!icon.isNull());
+        for (int side : {16, 32, 256}) {
+            const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), QSize(side, side));
+            int warm = 0, white = 0, panel = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() < 250)
+                        continue;
+                    if (c.red() > 240 && c.green() > 240 && c.blue() > 240)
+                        ++white;
+                    else if (c.red() > 230 && c.green() > 110 && c.blue() < 200)
+                        ++warm;
+                    else if (c.blue() > c.red() && c.blue() > c.green())
+                        ++panel;
+                }
+            const int area = side * side;
+            QVERIFY2(warm > area / 20 && white > area / 100 && panel > area / 4,
+                     qPrintable(QStringLiteral("%1 px: %2 warm, %3 white, %4 panel").arg(side).arg(warm).arg(white).arg(panel)));
+        }
+        // The corners are clear: a rounded tile.
+        QCOMPARE(qAlpha(icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 0);
     }
 
     void themeIconsAreUsed()
