@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Plenwick {
 
@@ -133,7 +134,11 @@ void SignInNoteField::fit()
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
     lines = std::clamp(lines, 2, 3);
-    setFixedHeight(lines * fontMetrics().lineSpacing() + 2 * fieldPadY + 2);
+    // The lines' own height as laid out (a pixel more than the font's line spacing with DejaVu),
+    // so that three whole lines show once the text scrolls.
+    const QTextLayout *first = document()->begin().layout();
+    const qreal line = first && first->lineCount() > 0 ? first->lineAt(0).height() : QFontMetricsF(font()).height();
+    setFixedHeight(lines * int(std::ceil(line)) + 2 * fieldPadY + 2);
 }
 
 bool SignInNoteField::event(QEvent *event)

@@ -2,8 +2,13 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Plenwick;
 
@@ -563,6 +568,27 @@ private slots:
         QSignalSpy finished(r.sheet.data(), &QDialog::finished);
         QTest::keyClick(r.sheet->currentPage(), Qt::Key_Return);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // The note grows from two lines to three; a longer one scrolls, showing its last three lines
+    // whole and nothing in the field's padding.
+    void theNoteGrowsToThreeLines()
+    {
+        SignInRig r;
+        r.flow().go(SignInStep::request);
+        auto *note = r.in<SignInNoteField>(SignInStep::request, QStringLiteral("note"));
+        const int two = note->height();
+        QTest::keyClicks(note, QStringLiteral("Planning my week around the garden shed"));
+        QCOMPARE(note->height(), two);
+        QTest::keyClicks(note, QStringLiteral(", the allotment, the choir on Thursdays and the long evenings of "
+                                              "reading I keep promising myself, and the odd long walk."));
+        const QTextLayout *layout = note->document()->begin().layout();
+        QVERIFY(layout->lineCount() > 3);
+        const int line = int(std::ceil(layout->lineAt(0).height()));
+        QVERIFY(note->height() > two);
+        QVERIFY(note->viewport()->height() >= 3 * line);
+        QVERIFY(note->viewport()->height() < 4 * line);
+        QCOMPARE(note->verticalScrollBar()->value(), layout->lineCount() - 3);
     }
 
     void aRefusedRequestStaysWithTheError()
