@@ -40,6 +40,15 @@ QString schemeAsWritten(const QString &text)
     return colon < 0 ? QString() : text.left(colon);
 }
 
+// Scheme, host and port alike: a server configured at a plain http address (a local stand-in)
+// sends its links from that address, and from no other.
+bool sameOrigin(const QUrl &link, const QString &scheme, const QUrl &server)
+{
+    const auto defaultPort = [](const QString &s) { return s == QLatin1String("https") ? 443 : s == QLatin1String("http") ? 80 : -1; };
+    return !scheme.isEmpty() && scheme == server.scheme() && link.host() == server.host()
+        && link.port(defaultPort(scheme)) == server.port(defaultPort(server.scheme()));
+}
+
 struct Parsed {
     QUrl url;
     QString scheme;
@@ -119,7 +128,7 @@ std::optional<Supabase::EmailLink> Supabase::read(const QString &link) const
         return callbackResult(u);
     if (scheme == QLatin1String("wrenfold") && u.host() == QLatin1String("auth-callback"))
         return callbackResult(u);
-    if (scheme == QLatin1String("https") && u.host() == url.host() && u.path() == QLatin1String("/auth/v1/verify"))
+    if (u.path() == QLatin1String("/auth/v1/verify") && (scheme == QLatin1String("https") ? u.host() == url.host() : sameOrigin(u, scheme, url)))
         return EmailLink::verify(u);
     return std::nullopt;
 }

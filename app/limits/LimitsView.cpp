@@ -528,7 +528,7 @@ LimitsView::LimitsView(Limits &limits, Tracker &tracker, Platform::Clock &clock,
     setObjectName(QStringLiteral("limitsView"));
     auto *header = new ScreenHeader(this);
     header->setTitle(QStringLiteral("Limits and focus"));
-    header->setSubtitle(QStringLiteral("For this Mac only. Your phone keeps its own."));
+    header->setSubtitle(QStringLiteral("For this computer only. Your phone keeps its own."));
     QAction *add = header->addAction(QStringLiteral("Add Limit"), QStringLiteral("plus"),
                                      QStringLiteral("Add a daily limit for an app"));
     connect(add, &QAction::triggered, this, [this] { setPicking(Picking::limit); });

@@ -72,7 +72,7 @@ void PatternMap::paintEvent(QPaintEvent *)
     p.setFont(headline);
     p.setPen(Palette::primary());
     const double h1 = QFontMetricsF(headline).height();
-    p.drawText(QRectF(0, 0, width(), h1), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("When you use your Mac"));
+    p.drawText(QRectF(0, 0, width(), h1), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("When you use your computer"));
     p.setFont(Fonts::body());
     p.setPen(Palette::secondary());
     p.drawText(QRectF(0, h1 + spacing, width(), QFontMetricsF(Fonts::body()).height()), Qt::AlignLeft | Qt::AlignVCenter, line());

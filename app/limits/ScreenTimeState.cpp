@@ -58,7 +58,7 @@ QString ScreenTimeState::subtitle() const
 {
     const QString when = m_choice.week ? QStringLiteral("Last 7 days")
                                        : DateTexts::weekdayDayMonth(m_calendar.locale(), m_calendar.date(day().date));
-    return QStringLiteral("Measured on this Mac \u00B7 ") + when;
+    return QStringLiteral("Measured on this computer \u00B7 ") + when;
 }
 
 QString ScreenTimeState::dayLabel(const DayUsage &d) const
@@ -107,7 +107,7 @@ QString ScreenTimeState::comparison() const
 QString ScreenTimeState::sentence() const
 {
     const QString where = m_shownApp ? QStringLiteral("in ") + m_usage.apps.at(*m_shownApp).name
-                                     : QStringLiteral("on this Mac");
+                                     : QStringLiteral("on this computer");
     const QString when = m_choice.week ? QStringLiteral("in the last 7 days") : dayLabel(day());
     return where + QLatin1Char(' ') + when + comparison();
 }

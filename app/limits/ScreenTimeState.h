@@ -51,7 +51,7 @@ public:
     QString subtitle() const;
     QString dayLabel(const DayUsage &day) const;
     QString comparison() const;
-    // "on this Mac today, 25m less than usual by now"
+    // "on this computer today, 25m less than usual by now"
     QString sentence() const;
 
     // The apps card: applications with at least a minute in the range, longest first.

@@ -108,7 +108,7 @@ ScreenTimeView::ScreenTimeView(Tracker &tracker, Platform::Clock &clock, LocalCa
     hourglass->setPixmap(Symbols::pixmap(QStringLiteral("hourglass"), 16, Palette::secondary(), devicePixelRatioF()));
     note->addWidget(hourglass);
     note->addWidget(new TintLabel(
-        QStringLiteral("Counting has just started. Use your Mac as normal and check back in a few minutes."),
+        QStringLiteral("Counting has just started. Use your computer as normal and check back in a few minutes."),
         [] { return Palette::secondary(); }, m_startNote), 1);
     column->addWidget(m_startNote);
 

@@ -315,7 +315,7 @@ void DayPanel::paintEvent(QPaintEvent *)
     p.setFont(body);
     p.setPen(Palette::secondary());
     p.drawText(QRectF(0, y, tasksWidth, line), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Planned tasks"));
-    p.drawText(QRectF(tasksWidth + 28, y, appsWidth, line), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Apps on this Mac"));
+    p.drawText(QRectF(tasksWidth + 28, y, appsWidth, line), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Apps on this computer"));
     y += line + 6;
 
     double ty = y;

@@ -129,7 +129,7 @@ QList<ReportModel::Highlight> ReportModel::highlights() const
     if (bestSum > 0)
         list.append({QStringLiteral("Busiest hours"),
                      clockText(bestStart * 60.0) + QStringLiteral(" to ") + clockText(bestStart * 60.0 + 120),
-                     QStringLiteral("When you were at this Mac the most.")});
+                     QStringLiteral("When you were at this computer the most.")});
 
     const Account::DayReport *slipped = nullptr;
     for (const Account::DayReport &d : week.days) {

@@ -140,10 +140,9 @@ ReportSection::ReportSection(const QString &title, QWidget *content, QWidget *pa
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     if (!title.isEmpty()) {
-        auto *label = new QLabel(title, card);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(Fonts::sized(17, QFont::DemiBold));
-        label->setWordWrap(true);
+        // One line: a little smaller where the card's width would break it in two.
+        auto *label = new FitLabel(title, Fonts::sized(17, QFont::DemiBold), 14, [] { return Palette::primary(); }, card);
+        label->setObjectName(QStringLiteral("cardTitle"));
         column->addWidget(label);
     }
     content->setParent(card);
@@ -383,7 +382,7 @@ QList<ReportPage::Tile> ReportPage::tiles() const
                  compareNote(double(n.week.done), double(b.week.done), minutes)});
 
     const qint64 screen = n.screenSeconds(d);
-    list.append({QStringLiteral("On this Mac"), screen > 0 ? durationText(screen / 60.0) : QStringLiteral("–"),
+    list.append({QStringLiteral("On this computer"), screen > 0 ? durationText(screen / 60.0) : QStringLiteral("–"),
                  screen <= 0 ? QStringLiteral("Counted from the day you installed")
                              : compareNote(double(screen), double(b.screenSeconds(dBefore)), seconds)});
 

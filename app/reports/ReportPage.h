@@ -75,7 +75,8 @@ private:
     bool m_leftFixed, m_rightFixed;
 };
 
-// A report card: an optional 17 px semibold title, then the content, padded 20 on the card.
+// A report card: an optional 17 px semibold title (smaller rather than in two lines), then the
+// content, padded 20 on the card.
 class ReportSection : public QWidget {
     Q_OBJECT
 public:

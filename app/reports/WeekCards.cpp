@@ -54,7 +54,7 @@ void HourRow::refresh()
     const QString day = days.value(m_index);
     m_hours = m_page.now().usage.hours(day);
     const QString name = m_page.now().weekdayName(day);
-    setAccessibleName(name + QStringLiteral(", ") + durationText(m_page.now().usage.total(day) / 60.0) + QStringLiteral(" on the Mac"));
+    setAccessibleName(name + QStringLiteral(", ") + durationText(m_page.now().usage.total(day) / 60.0) + QStringLiteral(" on the computer"));
     update();
 }
 
@@ -82,7 +82,7 @@ QString HourRow::cellTip(int hour) const
 {
     const QString day = m_page.now().days().value(m_index);
     return shortWeekday(m_page.now(), day) + QLatin1Char(' ') + clockText(hour * 60.0) + QStringLiteral(": ")
-           + QString::number(m_hours.value(hour) / 60) + QStringLiteral("m on the Mac");
+           + QString::number(m_hours.value(hour) / 60) + QStringLiteral("m on the computer");
 }
 
 void HourRow::paintEvent(QPaintEvent *)
@@ -162,7 +162,7 @@ HourMap::HourMap(ReportPage &page, QWidget *parent) : QWidget(parent)
     }
     rows->addLayout(axis);
     column->addLayout(rows);
-    auto *note = new TintLabel(QStringLiteral("Darker means more time at this Mac. Dashed hours are bedtime."),
+    auto *note = new TintLabel(QStringLiteral("Darker means more time at this computer. Dashed hours are bedtime."),
                                [] { return Palette::secondary(); }, this);
     note->setFont(Fonts::callout());
     note->setWordWrap(true);
@@ -434,7 +434,7 @@ void LimitLine::paintEvent(QPaintEvent *)
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::accent());
             p.drawRoundedRect(r, 6, 6);
-            Symbols::paint(p, QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), QStringLiteral("checkmark"), Palette::surface());
+            Symbols::paint(p, QRectF(r.center().x() - 6, r.center().y() - 6, 12, 12), QStringLiteral("checkmark"), Palette::onAccent());
         } else {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(v ? Palette::danger() : withOpacity(Palette::secondary(), 0.25), 1.5));

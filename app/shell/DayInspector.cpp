@@ -213,7 +213,7 @@ void DayInspector::refresh()
     const auto apps = m_model.apps(*block);
     if (apps.isEmpty()) {
         const bool later = block->start > m_model.nowMinute(m_model.clock().now());
-        m_sentence->setText(later ? QStringLiteral("Not started yet.") : QStringLiteral("You were away from your Mac."));
+        m_sentence->setText(later ? QStringLiteral("Not started yet.") : QStringLiteral("You were away from your computer."));
     } else {
         m_sentence->clear();
     }

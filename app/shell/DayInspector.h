@@ -42,7 +42,7 @@ public:
     bool showsOverview() const;
     QString titleText() const;
     QString timeText() const;
-    // "Not started yet." / "You were away from your Mac.", empty when apps are listed.
+    // "Not started yet." / "You were away from your computer.", empty when apps are listed.
     QString sentence() const;
     QList<AppRow *> appRows() const; // of the details or the overview, whichever shows
     QToolButton *closeButton() const { return m_close; }

@@ -322,9 +322,9 @@ double plannedUse(const Model &model) { return plannedUse(model.plan(), model.ac
 QString usageSentence(double total, double duringPlan)
 {
     if (total < 1)
-        return QStringLiteral("No Mac time counted yet today.");
+        return QStringLiteral("No computer time counted yet today.");
     const QString part = duringPlan < 1 ? QStringLiteral("None of it") : durationText(duringPlan) + QStringLiteral(" of it");
-    return QStringLiteral("You've used this Mac for ") + durationText(total) + QStringLiteral(". ") + part
+    return QStringLiteral("You've used this computer for ") + durationText(total) + QStringLiteral(". ") + part
          + QStringLiteral(" was during a planned task.");
 }
 
@@ -550,7 +550,7 @@ QString StripLanes::useTipAt(const QPointF &at) const
     // The topmost (last drawn) bar under the point.
     for (qsizetype i = rects.size() - 1; i >= 0; --i) {
         if (rects[i].contains(lane))
-            return QStringLiteral("Mac in use, ") + spanText(m_used[i].start, m_used[i].end);
+            return QStringLiteral("Computer in use, ") + spanText(m_used[i].start, m_used[i].end);
     }
     return {};
 }
@@ -587,7 +587,8 @@ void StripLanes::paintEvent(QPaintEvent *)
     p.setFont(Fonts::detail());
     p.setPen(Palette::secondary());
     p.drawText(QRectF(0, 0, m_gutter, laneBar), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Planned"));
-    p.drawText(QRectF(0, lowerLane, m_gutter, laneBar), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("On this Mac"));
+    // "On this computer" would not fit the gutter beside the lane.
+    p.drawText(QRectF(0, lowerLane, m_gutter, laneBar), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Computer"));
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(Palette::primary(), 0.05));
     for (double y : {0.0, lowerLane})

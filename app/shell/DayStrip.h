@@ -62,7 +62,7 @@ double totalUsed(const QList<ActualBlock> &actual);
 // Minutes of use that fell inside planned blocks other than breaks, each minute counted once
 // however many of those blocks overlap it.
 double plannedUse(const Model &model);
-// "You've used this Mac for 4h 20m. 4h 5m of it was during a planned task."
+// "You've used this computer for 4h 20m. 4h 5m of it was during a planned task."
 QString usageSentence(double total, double duringPlan);
 
 // The day view's second card, "Your day": today's plan above the recorded use on one time axis,

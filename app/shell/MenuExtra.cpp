@@ -3,6 +3,7 @@
 #include "app/shell/MenuLabel.h"
 #include "app/shell/MenuPanel.h"
 #include "app/shell/PlenwickApp.h"
+#include "app/shell/look/ApplicationIcon.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/Symbols.h"
 #include "app/shell/look/Widgets.h"
@@ -49,7 +50,9 @@ void MenuExtra::refresh()
     const QString symbol = m_label.symbol();
     if (symbol != m_symbol) {
         m_symbol = symbol;
-        m_icon->setIcon(Symbols::icon(symbol, Palette::primary()));
+        // Plenwick's own icon, unless a focus session shows its moon: the symbol alone, drawn in
+        // the window's text colour, may not read on the panel's colour.
+        m_icon->setIcon(symbol == QLatin1String("sun.max") ? applicationIcon() : Symbols::icon(symbol, Palette::primary()));
     }
     // Trays show no text beside the icon: the label's text is the tooltip.
     m_icon->setToolTip(plainTip(m_label.text()));

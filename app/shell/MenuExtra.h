@@ -14,9 +14,9 @@ class MenuLabel;
 
 class PlenwickApp;
 
-// The application's item in the desktop's tray: the label's symbol, its text as the tooltip, a
-// click that opens or closes the panel beside the icon, and a menu for trays whose click opens
-// only a menu. Made only where the desktop has a tray.
+// The application's item in the desktop's tray: Plenwick's icon (the moon during a focus
+// session), the label's text as the tooltip, a click that opens or closes the panel beside the
+// icon, and a menu for trays whose click opens only a menu. Made only where the desktop has a tray.
 class MenuExtra : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "app/shell/MenuExtra.h"
 #include "app/shell/MenuLabel.h"
 #include "app/shell/MenuPanel.h"
+#include "app/shell/look/ApplicationIcon.h"
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
 #include "app/state/AccountStore.h"
@@ -41,6 +42,8 @@ PlenwickApp::PlenwickApp(const Platform::Services &services, ModelEnvironment en
     , m_animations(environment.animate && Motion::enabled())
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window and sheet, and the task bar, show Plenwick's own icon.
+    QApplication::setWindowIcon(applicationIcon());
     connect(&services.appearance, &Platform::Appearance::changed, this, &PlenwickApp::applyLook);
     connect(&services.urls, &Platform::UrlInbox::activationRequested, this, &PlenwickApp::showMainWindow);
     connect(m_model->account(), &AccountStore::linkOpened, this, &PlenwickApp::linkOpened);

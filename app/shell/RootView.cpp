@@ -84,7 +84,7 @@ public:
             p->drawRoundedRect(r, 6, 6);
         }
         const QString symbol = index.data(Qt::UserRole).toString();
-        const QColor ink = chosen ? QColor(Qt::white) : Palette::primary();
+        const QColor ink = chosen ? Palette::onAccent() : Palette::primary();
         Symbols::paint(*p, QRectF(r.left() + 8, r.center().y() - 8, 16, 16), symbol, chosen ? ink : Palette::accent());
         p->setPen(ink);
         p->setFont(option.font);
@@ -274,7 +274,7 @@ void RootView::refreshSidebarIcons()
 QString RootView::caption() const
 {
     if (m_model.screen() == Screen::screenTime)
-        return QStringLiteral("Saved on this Mac");
+        return QStringLiteral("Saved on this computer");
     if (signedIn())
         return QStringLiteral("Signed in");
     if (m_model.screen() != Screen::today)

@@ -72,8 +72,8 @@ void SignInArt::paintEvent(QPaintEvent *)
     // The caption: the tagline at the top, the product name at the bottom, both in white.
     const QRectF caption = QRectF(rect()).adjusted(captionPadding, captionPadding, -captionPadding, -captionPadding);
     p.setPen(Qt::white);
-    const QFont bold = Fonts::sized(17, QFont::Bold);
-    p.setFont(bold);
+    // Two lines, as written: the tagline takes a smaller size where 17 px would wrap.
+    p.setFont(Fonts::fitting(Fonts::sized(17, QFont::Bold), tagline, caption.width(), 12));
     p.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, tagline);
     QColor name(Qt::white);
     name.setAlphaF(0.8f);

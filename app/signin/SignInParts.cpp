@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Plenwick {
 
@@ -78,6 +79,8 @@ QSize SignInField::sizeHint() const
     return QSize(QLineEdit::sizeHint().width(), fontMetrics().height() + 2 * fieldPadY + 2);
 }
 
+QSize SignInField::minimumSizeHint() const { return QSize(QLineEdit::minimumSizeHint().width(), sizeHint().height()); }
+
 void SignInField::paintEvent(QPaintEvent *event)
 {
     {
@@ -107,8 +110,10 @@ SignInNoteField::SignInNoteField(const QString &placeholder, QWidget *parent) : 
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    document()->setDocumentMargin(fieldPadY);
-    setViewportMargins(fieldPadX - fieldPadY, 0, fieldPadX - fieldPadY, 0);
+    // The padding lies outside the viewport, so a fourth line scrolls out of sight rather than
+    // into the padding.
+    document()->setDocumentMargin(0);
+    setViewportMargins(fieldPadX, fieldPadY, fieldPadX, fieldPadY);
     clearBase(this);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -129,7 +134,11 @@ void SignInNoteField::fit()
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
     lines = std::clamp(lines, 2, 3);
-    setFixedHeight(lines * fontMetrics().lineSpacing() + 2 * fieldPadY + 2);
+    // The lines' own height as laid out (a pixel more than the font's line spacing with DejaVu),
+    // so that three whole lines show once the text scrolls.
+    const QTextLayout *first = document()->begin().layout();
+    const qreal line = first && first->lineCount() > 0 ? first->lineAt(0).height() : QFontMetricsF(font()).height();
+    setFixedHeight(lines * int(std::ceil(line)) + 2 * fieldPadY + 2);
 }
 
 bool SignInNoteField::event(QEvent *event)
@@ -266,10 +275,9 @@ SignInHeader::SignInHeader(const QString &title, const QString &subtitle, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_title = new TintLabel(title, [] { return Palette::primary(); }, this);
+    // 24 px where the column holds the title on one line; smaller rather than in two lines.
+    m_title = new FitLabel(title, Fonts::sized(24, QFont::Bold), 18, [] { return Palette::primary(); }, this);
     m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(Fonts::sized(24, QFont::Bold));
-    m_title->setWordWrap(true);
     m_subtitle = new TintLabel(subtitle, [] { return Palette::secondary(); }, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setFont(Fonts::body());

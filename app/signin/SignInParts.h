@@ -11,6 +11,7 @@ class QTimer;
 
 namespace Plenwick {
 
+class FitLabel;
 class TintLabel;
 
 // The building blocks of the sign-in sheet's steps. Every colour is resolved when it is painted.
@@ -26,6 +27,8 @@ public:
     // Keeps the text (and the cursor) when it already holds it.
     void syncText(const QString &text);
     QSize sizeHint() const override;
+    // As tall as the field style's padding makes it; the line edit's own minimum adds its frame.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,7 +84,8 @@ private:
     bool m_keyboardFocus = false;
 };
 
-// A step's title (24 px bold) over its wrapping secondary subtitle.
+// A step's title (24 px bold, smaller where that would not fit one line) over its wrapping
+// secondary subtitle.
 class SignInHeader : public QWidget {
     Q_OBJECT
 public:
@@ -91,7 +95,7 @@ public:
     QString subtitle() const;
 
 private:
-    TintLabel *m_title;
+    FitLabel *m_title;
     TintLabel *m_subtitle;
 };
 

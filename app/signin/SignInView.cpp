@@ -28,7 +28,11 @@ constexpr int artWidth = 190;
 constexpr int columnWidth = 340;
 constexpr int sheetHeight = 500;
 constexpr int padding = 28;
-constexpr int spacing = 14;
+// Tighter than the 14 px between rows and the 28 px above and below that fonts with shorter lines
+// were given: with DejaVu's the tallest step (the reset block and a three-line error) fits the sheet.
+constexpr int paddingY = 24;
+constexpr int spacing = 10;
+constexpr int groupSpacing = 8; // within a block of rows that belong together
 
 QVBoxLayout *column(QWidget *page)
 {
@@ -84,7 +88,7 @@ void SignInSheet::build()
     row->addWidget(content);
     auto *col = new QVBoxLayout(content);
     // The right padding holds the scroll bar when one is needed; the body and footer keep it otherwise.
-    col->setContentsMargins(padding, padding, 0, padding);
+    col->setContentsMargins(padding, paddingY, 0, paddingY);
     col->setSpacing(spacing);
 
     // Body and error row scroll only when a wide font or a long error does not fit the fixed height.
@@ -262,6 +266,7 @@ QWidget *SignInSheet::newPage(SignInStep step)
         m_resetBlock = new QWidget(page);
         m_resetBlock->setObjectName(QStringLiteral("resetBlock"));
         QVBoxLayout *reset = column(m_resetBlock);
+        reset->setSpacing(groupSpacing);
         m_notice = new TintLabel([] { return Palette::secondary(); }, m_resetBlock);
         m_notice->setObjectName(QStringLiteral("notice"));
         m_notice->setWordWrap(true);

@@ -162,6 +162,15 @@ QList<qint64> TaskSheetState::lengthOptions() const
     return options;
 }
 
+QStringList TaskSheetState::categoryOptions() const
+{
+    QStringList options = Account::TaskDraft::categories();
+    const std::optional<QString> stored = original ? original->category : std::nullopt;
+    if (stored && !stored->isEmpty() && !options.contains(*stored))
+        options.append(*stored);
+    return options;
+}
+
 QList<Account::ProjectRow> TaskSheetState::projectOptions(const Account::AccountData &data) const
 {
     QList<Account::ProjectRow> options;
@@ -347,7 +356,7 @@ void TaskSheet::fillCategories()
 {
     QSignalBlocker block(m_category);
     m_category->clear();
-    for (const QString &c : Account::TaskDraft::categories())
+    for (const QString &c : m_state.categoryOptions())
         m_category->addItem(capitalised(c), c);
     m_category->setCurrentIndex(m_category->findData(m_state.draft.category));
 }

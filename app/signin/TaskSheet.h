@@ -46,6 +46,9 @@ struct TaskSheetState {
     Account::TaskDraft finalDraft() const;
     // Whole minutes the "Length" picker offers: the draft's own and the usual ones, ascending.
     QList<qint64> lengthOptions() const;
+    // The categories the "Category" picker offers: the usual five, and after them the task's own
+    // when it was set elsewhere to another word, so that it shows and stays unless another is picked.
+    QStringList categoryOptions() const;
     // The account's projects that may be chosen: every one not archived, and the task's own.
     QList<Account::ProjectRow> projectOptions(const Account::AccountData &data) const;
     // Whether a save would hand over a change: nothing wrong with the draft and the account loaded.

@@ -33,11 +33,12 @@ const QString signedOut = QStringLiteral("You're signed out.");
 const QString noSettings = QStringLiteral("This build has no server settings. Fill in .env and run run.sh again.");
 const QString resetSent = QStringLiteral(
     "If that email has an account, a link is on its way. Copy the link and paste it below.");
-const QString noVerifier = QStringLiteral("Ask for a new link from this Mac first.");
+const QString noVerifier = QStringLiteral("Ask for a new link from this computer first.");
 const QString badLink = QStringLiteral("That link didn't work. Ask for a new one.");
 const QString googleNotInvited
     = QStringLiteral("That Google account isn't invited yet. Choose Create account to ask for access.");
 const QString googleUnfinished = QStringLiteral("Google sign-in didn't finish. Please try again.");
+const QString noBrowser = QStringLiteral("Plenwick couldn't open your web browser.");
 const QString noUser = QStringLiteral("Sign out and sign in again.");
 const QString tasksNotLoaded = QStringLiteral("Your tasks couldn't be loaded.");
 const QString editRefused = QStringLiteral("That change couldn't be made.");
@@ -520,6 +521,8 @@ struct AccountStore::Private {
             q->setError(googleNotInvited);
         else if (failure == Platform::WebAuthError::Cancelled)
             return;
+        else if (failure == Platform::WebAuthError::Failed)
+            q->setError(noBrowser); // nothing is waiting for a browser that never came up
         else
             q->setError(googleUnfinished);
     }
@@ -721,7 +724,7 @@ QCoro::Task<bool> AccountStore::open(QString link)
     if (!reading)
         co_return false;
     setError(std::nullopt);
-    // A code is exchanged only with the verifier of a link this Mac asked for.
+    // A code is exchanged only with the verifier of a link this computer asked for.
     const std::optional<QString> verifier = d->services.defaults.string(linkVerifierKey);
     if (!verifier || verifier->isEmpty()) {
         setError(noVerifier);

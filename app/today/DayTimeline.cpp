@@ -477,7 +477,7 @@ QWidget *DayTimeline::blockPopover(const PlanBlockView &view) const
         // Taken now, when the popover is drawn.
         const bool ahead = b.start > m_model.nowMinute(m_model.clock().now());
         auto *note = new TintLabel(ahead ? QStringLiteral("Not started yet. Drag the block to move it.")
-                                         : QStringLiteral("You were away from your Mac."),
+                                         : QStringLiteral("You were away from your computer."),
                                    [] { return Palette::secondary(); }, content);
         note->setObjectName(QStringLiteral("popoverNote"));
         note->setWordWrap(true);

@@ -72,7 +72,7 @@ public:
     // The texts as drawn, for tests.
     QString timeText() const;  // the title row's start time; empty when not shown
     QString rangeText() const; // the time range under the title; empty when not shown
-    QString usageText() const; // "… of … at your Mac"; empty when not shown
+    QString usageText() const; // "… of … at your computer"; empty when not shown
     bool showsBar() const;
     bool showsHandle() const;
     // Fill and border colour and width as the block's state picks them.

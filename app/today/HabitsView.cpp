@@ -119,7 +119,7 @@ void HabitDayCell::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::accent());
         p.drawEllipse(disc);
-        Symbols::paint(p, QRectF(c.x() - 6, c.y() - 6, 12, 12), QStringLiteral("checkmark"), Palette::surface());
+        Symbols::paint(p, QRectF(c.x() - 6, c.y() - 6, 12, 12), QStringLiteral("checkmark"), Palette::onAccent());
         break;
     }
     case Mark::due:

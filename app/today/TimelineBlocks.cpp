@@ -94,7 +94,7 @@ QString PlanBlockView::usageText() const
 {
     if (!showsBar() || !(blockHeight() > 90))
         return {};
-    return durationText(actual()) + QStringLiteral(" of ") + durationText(planned()) + QStringLiteral(" at your Mac");
+    return durationText(actual()) + QStringLiteral(" of ") + durationText(planned()) + QStringLiteral(" at your computer");
 }
 
 bool PlanBlockView::showsHandle() const

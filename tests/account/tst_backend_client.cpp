@@ -70,6 +70,8 @@ private slots:
 
     void readLink_data();
     void readLink();
+    void readLinkOfALocalServer_data();
+    void readLinkOfALocalServer();
     void openLinkAgainstTheServer();
     void openLinkReadsRedirects_data();
     void openLinkReadsRedirects();
@@ -534,18 +536,56 @@ void BackendClientTest::readLink_data()
     QTest::newRow("empty") << "" << none;
 }
 
-void BackendClientTest::readLink()
+namespace {
+
+void compareLinks(const std::optional<Supabase::EmailLink> &got, const std::optional<Supabase::EmailLink> &expected)
 {
-    QFETCH(QString, text);
-    QFETCH(std::optional<Supabase::EmailLink>, expected);
-    const Supabase server(QUrl(QStringLiteral("https://p.example.co")), QStringLiteral("k"), nullptr);
-    const auto got = server.read(text);
     QCOMPARE(got.has_value(), expected.has_value());
     if (got) {
         QCOMPARE(int(got->kind), int(expected->kind));
         QCOMPARE(got->text, expected->text);
         QCOMPARE(got->url, expected->url);
     }
+}
+
+} // namespace
+
+void BackendClientTest::readLink()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<Supabase::EmailLink>, expected);
+    const Supabase server(QUrl(QStringLiteral("https://p.example.co")), QStringLiteral("k"), nullptr);
+    compareLinks(server.read(text), expected);
+}
+
+// A server configured at a plain http address (the local stand-in): a verify link from exactly
+// that address counts whatever its scheme; one from any other origin does not.
+void BackendClientTest::readLinkOfALocalServer_data()
+{
+    using L = Supabase::EmailLink;
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<L>>("expected");
+    const std::optional<L> none;
+    const QString local = QStringLiteral("http://127.0.0.1:54321");
+    const QString verify = local + QStringLiteral("/auth/v1/verify?token=t1&type=magiclink&redirect_to=wrenfold://auth-callback");
+    QTest::newRow("its own link") << local << verify << std::optional(L::verify(QUrl(verify)));
+    QTest::newRow("trailing slash on the server") << local + "/" << verify << std::optional(L::verify(QUrl(verify)));
+    QTest::newRow("the default port written out") << "http://127.0.0.1" << "http://127.0.0.1:80/auth/v1/verify?token=t1"
+                                                 << std::optional(L::verify(QUrl("http://127.0.0.1:80/auth/v1/verify?token=t1")));
+    QTest::newRow("another port") << local << "http://127.0.0.1:54322/auth/v1/verify?token=t1" << none;
+    QTest::newRow("another host") << local << "http://localhost:54321/auth/v1/verify?token=t1" << none;
+    QTest::newRow("scheme as written") << local << "HTTP://127.0.0.1:54321/auth/v1/verify?token=t1" << none;
+    QTest::newRow("another path") << local << "http://127.0.0.1:54321/auth/v1/verify/?token=t1" << none;
+    QTest::newRow("https server, http link") << "https://127.0.0.1:54321" << verify << none;
+}
+
+void BackendClientTest::readLinkOfALocalServer()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, text);
+    QFETCH(std::optional<Supabase::EmailLink>, expected);
+    compareLinks(Supabase(QUrl(server), QStringLiteral("k"), nullptr).read(text), expected);
 }
 
 void BackendClientTest::openLinkAgainstTheServer()

@@ -694,7 +694,7 @@ private slots:
         QVERIFY(view);
         QCOMPARE(plenwick.window()->root().title(), QStringLiteral("Limits and focus"));
         ScreenHeader *header = ScreenHeader::of(view);
-        QCOMPARE(header->subtitle(), QStringLiteral("For this Mac only. Your phone keeps its own."));
+        QCOMPARE(header->subtitle(), QStringLiteral("For this computer only. Your phone keeps its own."));
         QCOMPARE(header->actions().size(), 1);
         QCOMPARE(header->actions().first()->text(), QStringLiteral("Add Limit"));
         QCOMPARE(header->actions().first()->toolTip(), QStringLiteral("Add a daily limit for an app"));

@@ -31,8 +31,8 @@ private slots:
         QCOMPARE(durationText(s.total()), QStringLiteral("0m"));
         QVERIFY(!s.canGoBack());
         QVERIFY(!s.canGoForward());
-        QCOMPARE(s.subtitle(), QStringLiteral("Measured on this Mac \u00B7 Monday, 21 December"));
-        QCOMPARE(s.sentence(), QStringLiteral("on this Mac today"));
+        QCOMPARE(s.subtitle(), QStringLiteral("Measured on this computer \u00B7 Monday, 21 December"));
+        QCOMPARE(s.sentence(), QStringLiteral("on this computer today"));
         QCOMPARE(s.mostUsed().sentence, QStringLiteral("Nothing counted yet."));
         QCOMPARE(s.mostUsed().share, 0);
     }
@@ -59,9 +59,9 @@ private slots:
         QCOMPARE(s.range().size(), 7);
         QCOMPARE(s.range().first().id, 0);
         QCOMPARE(s.range().last().id, 6);
-        QCOMPARE(s.subtitle(), QStringLiteral("Measured on this Mac \u00B7 Last 7 days"));
+        QCOMPARE(s.subtitle(), QStringLiteral("Measured on this computer \u00B7 Last 7 days"));
         QCOMPARE(s.day().id, 3); // the day comes back when the week is left
-        QCOMPARE(s.sentence(), QStringLiteral("on this Mac in the last 7 days"));
+        QCOMPARE(s.sentence(), QStringLiteral("on this computer in the last 7 days"));
     }
 
     void pickedAndDayOutOfRange()
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(s.shownApp(), std::nullopt);
         const auto all = stateOf(f, {false, 0, 7});
         QCOMPARE(all.total(), 15.0);
-        QCOMPARE(all.sentence().left(11), QStringLiteral("on this Mac"));
+        QCOMPARE(all.sentence().left(16), QStringLiteral("on this computer"));
         const auto one = stateOf(f, {false, 0, 1});
         QCOMPARE(one.total(), 5.0);
         QCOMPARE(one.sentence(), QStringLiteral("in b today"));

@@ -217,7 +217,7 @@ private slots:
         QTRY_COMPARE(v.totalText(), QStringLiteral("0m")); // a new day
         v.previousDay();
         QCOMPARE(v.totalText(), QStringLiteral("30m"));
-        QCOMPARE(v.sentenceText(), QStringLiteral("on this Mac yesterday"));
+        QCOMPARE(v.sentenceText(), QStringLiteral("on this computer yesterday"));
     }
 
     void patternHover()

@@ -1,4 +1,5 @@
 #include "app/shell/look/AppIcon.h"
+#include "app/shell/look/ApplicationIcon.h"
 #include "app/shell/look/Backdrop.h"
 #include "app/shell/look/Card.h"
 #include "app/shell/look/Palette.h"
@@ -532,6 +533,71 @@ private slots:
         QIcon::setThemeSearchPaths({});
         check(Symbols::pixmap(name, 24, color));
         QIcon::setThemeSearchPaths(paths);
+    }
+
+    // Symbols that the icon theme drew as another symbol: a bare person for the one in a circle,
+    // chevrons for arrows, filled shapes for outlined ones. Points are in the 24-unit design box:
+    // some must be drawn, some must stay clear.
+    void symbolsReadAsTheirNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<QPointF>>("drawn");
+        QTest::addColumn<QList<QPointF>>("clear");
+        QTest::newRow("person in a circle") << "person.crop.circle" << QList<QPointF>{{12, 2.4}, {2.4, 12}, {21.6, 12}, {12, 6.1}}
+                                            << QList<QPointF>{{6, 7}, {18, 7}, {12, 9.4}};
+        QTest::newRow("outlined flag") << "flag" << QList<QPointF>{{5, 17}, {19.5, 9}, {12.5, 4.5}}
+                                       << QList<QPointF>{{12, 8.8}, {16, 9}};
+        QTest::newRow("arrow up, not a chevron") << "arrow.up" << QList<QPointF>{{12, 18}, {12, 12}, {12, 4.5}}
+                                                 << QList<QPointF>{{6, 18}, {18, 18}};
+        QTest::newRow("arrow down, not a chevron") << "arrow.down" << QList<QPointF>{{12, 6}, {12, 12}, {12, 19.5}}
+                                                   << QList<QPointF>{{6, 6}, {18, 6}};
+        QTest::newRow("outlined sun") << "sun.max" << QList<QPointF>{{12, 7.8}, {16.2, 12}, {12, 20.4}}
+                                      << QList<QPointF>{{12, 12}, {13, 11}};
+        QTest::newRow("outlined warning sign") << "exclamationmark.triangle" << QList<QPointF>{{12, 11.5}, {12, 16.7}, {12, 19.8}}
+                                               << QList<QPointF>{{8, 17}, {16, 17}};
+        QTest::newRow("a filled leaf") << "leaf.fill" << QList<QPointF>{{14, 14}, {10, 9}, {17, 7}}
+                                       << QList<QPointF>{{4, 4}, {20, 20}, {11.5, 12.5}};
+    }
+    void symbolsReadAsTheirNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<QPointF>, drawn);
+        QFETCH(QList<QPointF>, clear);
+        const QImage image = Symbols::pixmap(name, 48, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+        const auto alpha = [&](QPointF at) { return qAlpha(image.pixel(QPoint(qRound(at.x() * 2), qRound(at.y() * 2)))); };
+        for (QPointF at : drawn)
+            QVERIFY2(alpha(at) > 128, qPrintable(QStringLiteral("%1,%2 not drawn").arg(at.x()).arg(at.y())));
+        for (QPointF at : clear)
+            QVERIFY2(alpha(at) < 40, qPrintable(QStringLiteral("%1,%2 drawn").arg(at.x()).arg(at.y())));
+    }
+
+    // Plenwick's own icon reads at 16 px: the violet panel, the warm ring and the white dot.
+    void applicationIcon()
+    {
+        const QIcon icon = Plenwick::applicationIcon();
+        QVERIFY(!icon.isNull());
+        for (int side : {16, 32, 256}) {
+            const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), QSize(side, side));
+            int warm = 0, white = 0, panel = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() < 250)
+                        continue;
+                    if (c.red() > 240 && c.green() > 240 && c.blue() > 240)
+                        ++white;
+                    else if (c.red() > 230 && c.green() > 110 && c.blue() < 200)
+                        ++warm;
+                    else if (c.blue() > c.red() && c.blue() > c.green())
+                        ++panel;
+                }
+            const int area = side * side;
+            QVERIFY2(warm > area / 20 && white > area / 100 && panel > area / 4,
+                     qPrintable(QStringLiteral("%1 px: %2 warm, %3 white, %4 panel").arg(side).arg(warm).arg(white).arg(panel)));
+        }
+        // The corners are clear: a rounded tile.
+        QCOMPARE(qAlpha(icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 0);
     }
 
     void themeIconsAreUsed()

@@ -95,7 +95,7 @@ private slots:
         hover->setGeometry(460, 60, 200, 70);
         auto *hoverText = new QVBoxLayout(hover);
         hoverText->setContentsMargins(12, 10, 12, 10);
-        hoverText->addWidget(text(QStringLiteral("Mon 09:00: 30m on the Mac"), Fonts::callout(), hover));
+        hoverText->addWidget(text(QStringLiteral("Mon 09:00: 30m on the computer"), Fonts::callout(), hover));
 
         auto *symbols = new Card(&backdrop);
         symbols->setGeometry(40, 230, 640, 170);

@@ -6,13 +6,19 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Plenwick;
 
@@ -48,6 +54,28 @@ QString shownText(const QString &label)
         out += label[i];
     }
     return out;
+}
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast ratio of two opaque colours, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The tooltip label on screen, once shown.
+QWidget *shownTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 } // namespace
@@ -187,6 +215,103 @@ private slots:
         QVERIFY(button.shortcut().isEmpty());
         // Unescaped, the "&" would have eaten a character and made a shortcut.
         QVERIFY(shownText(text) != text);
+    }
+
+    // Short tips stay on one line; a long one wraps past about 360 px, and a line break is kept.
+    void tipsWrapOnlyWhenLong_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a button's tip") << "Stop the Practise / piano timer" << 1;
+        QTest::newRow("a day's tip") << "Tuesday: 0m done of 1h 45m planned" << 1;
+        QTest::newRow("a block's tip") << "Design review call, 14:00 to 15:30" << 1;
+        QTest::newRow("long") << QString("Review pull requests and plan tomorrow before the design review call that "
+                                         "closes the afternoon, then write up the notes for everyone") << 3;
+        QTest::newRow("two lines of its own") << "Read\n20 of 30 pages" << 2;
+    }
+    void tipsWrapOnlyWhenLong()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QWidget anchor;
+        anchor.resize(100, 100);
+        anchor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        const auto tipSize = [&](const QString &tip) {
+            QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), plainTip(tip), &anchor);
+            QWidget *label = shownTip();
+            const QSize size = label ? label->size() : QSize();
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !shownTip(); }))
+                return QSize();
+            return size;
+        };
+        const QSize one = tipSize(QStringLiteral("x"));
+        const QFontMetrics metrics(QToolTip::font());
+        const int frame = one.width() - metrics.horizontalAdvance(QLatin1Char('x'));
+        const QSize size = tipSize(text);
+        QCOMPARE((size.height() - one.height()) / metrics.lineSpacing() + 1, lines);
+        QVERIFY(size.width() <= 360 + frame + 1);
+    }
+
+    // Text on the accent fill (the chosen sidebar row, a selection, a ticked box) reads at 4.5:1 or
+    // better in both looks; the accent itself stays.
+    void textOnTheAccent()
+    {
+        for (bool dark : {false, true}) {
+            Look::apply(dark);
+            QCOMPARE(Palette::accent().rgb() & 0xFFFFFF, dark ? 0x5DB2E4u : 0x0B5C8Fu);
+            QVERIFY2(contrast(Palette::onAccent(), Palette::accent()) >= 4.5, dark ? "dark" : "light");
+            const QPalette p = QApplication::palette();
+            QCOMPARE(p.color(QPalette::Highlight), Palette::accent());
+            QVERIFY(contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)) >= 4.5);
+        }
+        Look::apply(false);
+    }
+
+    // A check box's box shows in both looks: an edge of 3:1 against the window when clear, the
+    // accent with a mark of 4.5:1 on it when ticked.
+    void checkBoxesShowInBothLooks()
+    {
+        for (bool dark : {false, true}) {
+            Look::apply(dark);
+            QWidget window;
+            auto *column = new QVBoxLayout(&window);
+            auto *clear = new QCheckBox(QStringLiteral("Close the app when time is up"), &window);
+            auto *ticked = new QCheckBox(QStringLiteral("Give it a time"), &window);
+            ticked->setChecked(true);
+            column->addWidget(clear);
+            column->addWidget(ticked);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QImage shot = window.grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            const QColor windowColor = QApplication::palette().color(QPalette::Window);
+            const auto box = [&](QCheckBox *b) {
+                QStyleOptionButton option;
+                option.initFrom(b);
+                const QRect r = b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b);
+                return QRect(b->mapTo(&window, r.topLeft()) * dpr, r.size() * dpr);
+            };
+            const auto strongest = [&](const QRect &r, const QColor &against) {
+                double best = 1;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        best = std::max(best, contrast(shot.pixelColor(x, y), against));
+                return best;
+            };
+            const QRect clearBox = box(clear);
+            QVERIFY2(strongest(clearBox, windowColor) >= 3, dark ? "dark" : "light");
+            const QRect tickedBox = box(ticked);
+            const QColor accent = Palette::accent();
+            int accentPixels = 0;
+            for (int y = tickedBox.top(); y <= tickedBox.bottom(); ++y)
+                for (int x = tickedBox.left(); x <= tickedBox.right(); ++x)
+                    accentPixels += contrast(shot.pixelColor(x, y), accent) < 1.05;
+            QVERIFY(accentPixels > tickedBox.width() * tickedBox.height() / 3);
+            QVERIFY2(strongest(tickedBox, accent) >= 4.5, dark ? "dark" : "light");
+        }
+        Look::apply(false);
     }
 
     void cappedLabel()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +125,35 @@ private Q_SLOTS:
         write(user, QStringLiteral("late.desktop"), "[Desktop Entry]\nType=Application\nName=Late\n");
         entries.invalidate();
         QCOMPARE(entries.find(QStringLiteral("late"))->name, QStringLiteral("Late"));
+    }
+
+    // What run.sh installs for the user: the entry, naming the icon it puts into the user's
+    // hicolor theme beside it.
+    void theInstalledEntryAndIcon()
+    {
+        const QString home = tmp.filePath(QStringLiteral("install"));
+        QDir(home).removeRecursively();
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        install.setProcessEnvironment(env);
+        install.start(QStringLiteral(PLENWICK_SOURCE_DIR "/tools/install-desktop-entry.sh"),
+                      {home + QStringLiteral("/my build/plenwick")});
+        QVERIFY(install.waitForFinished(30'000));
+        QCOMPARE(install.exitCode(), 0);
+
+        XdgDesktopEntries entries({home + QStringLiteral("/data/applications")}, QStringLiteral("C"));
+        const auto entry = entries.find(QStringLiteral("app.plenwick.Plenwick"));
+        QVERIFY(entry);
+        QCOMPARE(entry->name, QStringLiteral("Plenwick"));
+        QCOMPARE(entry->icon, QStringLiteral("app.plenwick.Plenwick"));
+        QCOMPARE(entry->startupWMClass, QStringLiteral("Plenwick"));
+        QFile icon(home + QStringLiteral("/data/icons/hicolor/scalable/apps/app.plenwick.Plenwick.svg"));
+        QFile source(QStringLiteral(PLENWICK_SOURCE_DIR "/app/shell/look/icons/app.plenwick.Plenwick.svg"));
+        QVERIFY(icon.open(QIODevice::ReadOnly));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(icon.readAll(), source.readAll());
     }
 };
 

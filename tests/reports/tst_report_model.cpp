@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(h.size(), 1);
         QCOMPARE(h[0].title, QStringLiteral("Busiest hours"));
         QCOMPARE(h[0].value, QStringLiteral("22:00 to 00:00"));
-        QCOMPARE(h[0].note, QStringLiteral("When you were at this Mac the most."));
+        QCOMPARE(h[0].note, QStringLiteral("When you were at this computer the most."));
     }
 
     void slippedMost()

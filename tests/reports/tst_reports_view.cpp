@@ -11,6 +11,7 @@
 #include "app/state/AccountStore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -256,9 +257,9 @@ private slots:
         QVERIFY(!tuesday->isBedtime(21));
         QVERIFY(!tuesday->isBedtime(5));
         QCOMPARE(tuesday->cellOpacity(3), std::nullopt); // pale
-        QCOMPARE(tuesday->cellTip(23), QStringLiteral("Tue 23:00: 25m on the Mac"));
+        QCOMPARE(tuesday->cellTip(23), QStringLiteral("Tue 23:00: 25m on the computer"));
         QVERIFY(tuesday->accessibleName().startsWith(QStringLiteral("Tuesday, ")));
-        QVERIFY(tuesday->accessibleName().endsWith(QStringLiteral(" on the Mac")));
+        QVERIFY(tuesday->accessibleName().endsWith(QStringLiteral(" on the computer")));
         s.sleep = s.wake;
         rig.limits->setSettings(s);
         QVERIFY(!tuesday->isBedtime(23));
@@ -276,8 +277,8 @@ private slots:
         HourRow *monday = page.cards().hourMap->rows().first();
         QVERIFY(std::abs(*monday->cellOpacity(9) - 0.208) < 1e-9);
         QCOMPARE(*monday->cellOpacity(10), 1.0);
-        QCOMPARE(monday->cellTip(11), QStringLiteral("Mon 11:00: 0m on the Mac"));
-        QCOMPARE(monday->cellTip(12), QStringLiteral("Mon 12:00: 1m on the Mac"));
+        QCOMPARE(monday->cellTip(11), QStringLiteral("Mon 11:00: 0m on the computer"));
+        QCOMPARE(monday->cellTip(12), QStringLiteral("Mon 12:00: 1m on the computer"));
     }
 
     void habitsAppsAndLimits()
@@ -324,6 +325,11 @@ private slots:
         QCOMPARE(v.page()->state().picked(), std::optional<int>(2));
         QVERIFY(rig.cards().dayPanelCard->isVisible());
         Shots::inBothLooks([&](bool) { Shots::take(*rig.frame, QStringLiteral("reports-week")); });
+        // Every card's title keeps to one line, "Where your done time went" in its 300 px card too.
+        const QList<QLabel *> titles = v.page()->findChildren<QLabel *>(QStringLiteral("cardTitle"));
+        QVERIFY(titles.size() >= 6);
+        for (const QLabel *title : titles)
+            QVERIFY2(title->height() == QFontMetrics(title->font()).height(), qPrintable(title->text()));
         // New numbers keep the page and its open day.
         ReportPage *page = v.page();
         rig.tracker->setSnapshot(Tracking::UsageStore{});

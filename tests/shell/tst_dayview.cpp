@@ -398,11 +398,11 @@ private slots:
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("during");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("nothing") << 0.0 << 0.0 << "No Mac time counted yet today.";
-        QTest::newRow("59 s") << 59 / 60.0 << 59 / 60.0 << "No Mac time counted yet today.";
-        QTest::newRow("1 min outside") << 1.0 << 0.0 << "You've used this Mac for 1m. None of it was during a planned task.";
-        QTest::newRow("59 s inside") << 2.0 << 59 / 60.0 << "You've used this Mac for 2m. None of it was during a planned task.";
-        QTest::newRow("sample") << 260.0 << 245.0 << "You've used this Mac for 4h 20m. 4h 5m of it was during a planned task.";
+        QTest::newRow("nothing") << 0.0 << 0.0 << "No computer time counted yet today.";
+        QTest::newRow("59 s") << 59 / 60.0 << 59 / 60.0 << "No computer time counted yet today.";
+        QTest::newRow("1 min outside") << 1.0 << 0.0 << "You've used this computer for 1m. None of it was during a planned task.";
+        QTest::newRow("59 s inside") << 2.0 << 59 / 60.0 << "You've used this computer for 2m. None of it was during a planned task.";
+        QTest::newRow("sample") << 260.0 << 245.0 << "You've used this computer for 4h 20m. 4h 5m of it was during a planned task.";
     }
     void usageSentence()
     {
@@ -416,7 +416,7 @@ private slots:
     {
         QTest::addColumn<QList<PlanBlock>>("plan");
         QTest::addColumn<QString>("sentence");
-        const QString once = QStringLiteral("You've used this Mac for 1h. 1h of it was during a planned task.");
+        const QString once = QStringLiteral("You've used this computer for 1h. 1h of it was during a planned task.");
         QTest::newRow("overlapping blocks")
             << QList<PlanBlock>{block(1, "A", 600, 660), block(2, "B", 630, 690)} << once;
         QTest::newRow("one inside another")
@@ -424,9 +424,9 @@ private slots:
         QTest::newRow("touching") << QList<PlanBlock>{block(1, "A", 600, 630), block(2, "B", 630, 660)} << once;
         QTest::newRow("a break over it")
             << QList<PlanBlock>{block(1, "A", 600, 630), block(2, "Lunch", 600, 660, {}, true)}
-            << QStringLiteral("You've used this Mac for 1h. 30m of it was during a planned task.");
+            << QStringLiteral("You've used this computer for 1h. 30m of it was during a planned task.");
         QTest::newRow("apart") << QList<PlanBlock>{block(1, "A", 600, 610), block(2, "B", 650, 700)}
-                               << QStringLiteral("You've used this Mac for 1h. 20m of it was during a planned task.");
+                               << QStringLiteral("You've used this computer for 1h. 20m of it was during a planned task.");
     }
     void plannedUseCountsEachMinuteOnce()
     {
@@ -596,9 +596,9 @@ private slots:
         QCOMPARE(use.size(), 2);
         QCOMPARE(use.at(0).left(), scale.x(545));
         QCOMPARE(lanes->useTipAt(use.at(0).center() + QPointF(0, StripLanes::above)),
-                 QStringLiteral("Mac in use, 09:05 to 12:50"));
+                 QStringLiteral("Computer in use, 09:05 to 12:50"));
         QCOMPARE(lanes->useTipAt(use.at(1).center() + QPointF(0, StripLanes::above)),
-                 QStringLiteral("Mac in use, 13:45 to 14:20"));
+                 QStringLiteral("Computer in use, 13:45 to 14:20"));
         QVERIFY(lanes->useTipAt(QPointF(scale.x(1000), StripLanes::above + 50)).isEmpty());
         QCOMPARE(lanes->nowX(), scale.x(860));
 
@@ -640,7 +640,7 @@ private slots:
         SeededAccount rig(false);
         rig.signIn();
         DayStrip strip(*rig.model, 92);
-        QCOMPARE(strip.sentence(), QStringLiteral("No Mac time counted yet today."));
+        QCOMPARE(strip.sentence(), QStringLiteral("No computer time counted yet today."));
         QVERIFY(strip.lanes()->plannedBars().isEmpty());
         QVERIFY(strip.lanes()->useBars().isEmpty());
         QCOMPARE(strip.lanes()->scale().first, 540.0);
@@ -958,10 +958,10 @@ private slots:
         QVERIFY(inspector.appRows().isEmpty());
 
         inspector.setSelected(QUuid(SeededAccount::id(1)));
-        QCOMPARE(inspector.sentence(), QStringLiteral("You were away from your Mac."));
+        QCOMPARE(inspector.sentence(), QStringLiteral("You were away from your computer."));
         QCOMPARE(inspector.buttonTexts(), QStringList({"Earlier", "Later", "Mark Done", "Edit Task"}));
         inspector.setSelected(uuid(60));
-        QCOMPARE(inspector.sentence(), QStringLiteral("You were away from your Mac."));
+        QCOMPARE(inspector.sentence(), QStringLiteral("You were away from your computer."));
         inspector.setSelected(QUuid(SeededAccount::id(2)));
         QCOMPARE(inspector.sentence(), QStringLiteral("Not started yet."));
         QCOMPARE(inspector.buttonTexts(), QStringList({"Earlier", "Later", "Reopen", "Edit Task"}));

@@ -31,7 +31,7 @@ private slots:
         QCOMPARE(statuses, QStringList({"Done", "Done", "Done", "", "Now", "Later", "Later"}));
         QCOMPARE(view->unplacedRows().size(), 1);
         QCOMPARE(view->strip()->sentence(),
-                 QStringLiteral("You've used this Mac for 4h 20m. 4h 5m of it was during a planned task."));
+                 QStringLiteral("You've used this computer for 4h 20m. 4h 5m of it was during a planned task."));
         Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("dayview-sample")); });
 
         // The inspector on "Team call".

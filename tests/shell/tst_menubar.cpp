@@ -1,18 +1,24 @@
 #include "AppRig.h"
 #include "Shots.h"
 
+#include "app/shell/MenuExtra.h"
 #include "app/shell/MenuLabel.h"
 #include "app/shell/MenuPanel.h"
 #include "app/shell/ReloadLoop.h"
 #include "app/shell/TrackingButton.h"
+#include "app/shell/look/ApplicationIcon.h"
+#include "app/shell/look/Palette.h"
+#include "app/shell/look/Symbols.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
 #include "app/today/NowCard.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 using namespace Plenwick;
@@ -93,6 +99,26 @@ private slots:
         rig.fakes.clock.advance(601);
         QVERIFY(rig.limits->settings().session.has_value());
         QCOMPARE(label.symbol(), QStringLiteral("sun.max"));
+    }
+
+    // Plenwick's own icon in the tray, on its windows and sheets; the moon while a focus session runs.
+    void applicationIconInTheTrayAndTheWindows()
+    {
+        AppOn<ViewRig> a;
+        MenuExtra extra(*a.app, a.app->menuLabel());
+        const auto image = [](const QIcon &icon) {
+            return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage own = image(applicationIcon());
+        QVERIFY(!own.isNull());
+        QCOMPARE(image(extra.icon().icon()), own);
+        QCOMPARE(image(a.open().windowIcon()), own);
+        QCOMPARE(image(QApplication::windowIcon()), own);
+        focusUntil(a, 600);
+        QCOMPARE(image(extra.icon().icon()), image(Symbols::icon(QStringLiteral("moon.fill"), Palette::primary())));
+        a.fakes.clock.advance(601);
+        a.app->menuLabel().fire();
+        QCOMPARE(image(extra.icon().icon()), own);
     }
 
     void everyFiringGrowsLiveWithoutAWindow()

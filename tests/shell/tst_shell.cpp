@@ -223,11 +223,11 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("today, sample") << Screen::today << false << "This page is sample data";
         QTest::newRow("planner, sample") << Screen::planner << false << "Not signed in";
-        QTest::newRow("screen time, sample") << Screen::screenTime << false << "Saved on this Mac";
+        QTest::newRow("screen time, sample") << Screen::screenTime << false << "Saved on this computer";
         QTest::newRow("reports, sample") << Screen::reports << false << "Not signed in";
         QTest::newRow("today, signed in") << Screen::today << true << "Signed in";
         QTest::newRow("limits, signed in") << Screen::limits << true << "Signed in";
-        QTest::newRow("screen time, signed in") << Screen::screenTime << true << "Saved on this Mac";
+        QTest::newRow("screen time, signed in") << Screen::screenTime << true << "Saved on this computer";
     }
     void captions()
     {

@@ -6,6 +6,7 @@
 #include "app/state/AccountStore.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 
 using namespace Plenwick;
@@ -27,6 +28,22 @@ private slots:
             const QColor want(dark ? 0x14212D : 0xDCEBF7);
             QVERIFY2(qAbs(c.red() - want.red()) <= 2 && qAbs(c.green() - want.green()) <= 2 && qAbs(c.blue() - want.blue()) <= 2,
                      qPrintable(c.name()));
+            // The chosen screen's row: its title and symbol in the colour that reads on the accent
+            // (the dark background in the dark look, where white would be 2.3:1), nothing white.
+            QListWidget &screens = a.root().sidebar();
+            const QRect row(screens.viewport()->mapTo(&w, screens.visualItemRect(screens.currentItem()).topLeft()),
+                            screens.visualItemRect(screens.currentItem()).size());
+            int ink = 0, white = 0;
+            const QColor on = Palette::onAccent();
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor p = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                    ink += qAbs(p.red() - on.red()) + qAbs(p.green() - on.green()) + qAbs(p.blue() - on.blue()) < 24;
+                    white += p.red() > 245 && p.green() > 245 && p.blue() > 245;
+                }
+            QVERIFY2(ink > 20, dark ? "dark" : "light");
+            if (dark)
+                QCOMPARE(white, 0);
         });
         auto &tracking = static_cast<TrackingButton &>(a.root().trackingButton());
         QCOMPARE(tracking.headline(), QStringLiteral("Tracking is on"));

@@ -2,8 +2,13 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Plenwick;
 
@@ -327,13 +332,22 @@ private slots:
             QCOMPARE(r.errorShown(), *r.store().error());
     }
 
+    void aPastedLinkSignsIn_data()
+    {
+        QTest::addColumn<bool>("asEmailed");
+        QTest::newRow("the callback it leads to") << false;
+        // The stand-in serves plain http on a loopback address, as configured: its own link counts.
+        QTest::newRow("the link as emailed") << true;
+    }
     void aPastedLinkSignsIn()
     {
+        QFETCH(bool, asEmailed);
         SignInRig r;
         r.reachCodeStep(r.email);
         r.store().setNotice(QStringLiteral("Left over."));
         QSignalSpy finished(r.sheet.data(), &QDialog::finished);
-        r.flow().setCode(r.callbackOfLastMail() + QStringLiteral("\n"));
+        const QString link = asEmailed ? r.server.outbox().last().link.toString(QUrl::FullyEncoded) : r.callbackOfLastMail();
+        r.flow().setCode(link + QStringLiteral("\n"));
         QTest::mouseClick(r.primary(SignInStep::code), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(r.store().email());
@@ -346,7 +360,7 @@ private slots:
         r.flow().go(SignInStep::code);
         r.flow().setCode(QStringLiteral("wrenfold://auth-callback?code=abc"));
         r.flow().submitCode();
-        QTRY_COMPARE(r.store().error(), text(QStringLiteral("Ask for a new link from this Mac first.")));
+        QTRY_COMPARE(r.store().error(), text(QStringLiteral("Ask for a new link from this computer first.")));
         QCOMPARE(r.flow().code(), QString());
     }
 
@@ -407,7 +421,7 @@ private slots:
         // "Continue" with nothing pasted.
         QTest::mouseClick(r.in(SignInStep::password, QStringLiteral("continue")), Qt::LeftButton);
         QTRY_COMPARE(r.store().error(), text(notACode));
-        // The step is taller than the column with the reset block: the new error is scrolled into view.
+        // The new error shows in the column, below the reset block.
         auto *scroll = r.sheet->findChild<QScrollArea *>(QStringLiteral("signInScroll"));
         auto *row = r.sheet->findChild<QWidget *>(QStringLiteral("errorRow"));
         QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
@@ -556,6 +570,27 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
+    // The note grows from two lines to three; a longer one scrolls, showing its last three lines
+    // whole and nothing in the field's padding.
+    void theNoteGrowsToThreeLines()
+    {
+        SignInRig r;
+        r.flow().go(SignInStep::request);
+        auto *note = r.in<SignInNoteField>(SignInStep::request, QStringLiteral("note"));
+        const int two = note->height();
+        QTest::keyClicks(note, QStringLiteral("Planning my week around the garden shed"));
+        QCOMPARE(note->height(), two);
+        QTest::keyClicks(note, QStringLiteral(", the allotment, the choir on Thursdays and the long evenings of "
+                                              "reading I keep promising myself, and the odd long walk."));
+        const QTextLayout *layout = note->document()->begin().layout();
+        QVERIFY(layout->lineCount() > 3);
+        const int line = int(std::ceil(layout->lineAt(0).height()));
+        QVERIFY(note->height() > two);
+        QVERIFY(note->viewport()->height() >= 3 * line);
+        QVERIFY(note->viewport()->height() < 4 * line);
+        QCOMPARE(note->verticalScrollBar()->value(), layout->lineCount() - 3);
+    }
+
     void aRefusedRequestStaysWithTheError()
     {
         SignInRig r;
@@ -584,6 +619,20 @@ private slots:
         QSignalSpy finished(r.sheet.data(), &QDialog::finished);
         r.signIn(false);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // No browser came up: the sheet says so at once, and nothing waits for a callback.
+    void googleWithoutABrowser()
+    {
+        SignInRig r;
+        QTest::mouseClick(r.in(SignInStep::email, QStringLiteral("google")), Qt::LeftButton);
+        QVERIFY(r.store().googleSignInPending());
+        r.fakes.webAuth.fail();
+        QCOMPARE(r.errorShown(), QStringLiteral("Plenwick couldn't open your web browser."));
+        QVERIFY(!r.store().googleSignInPending());
+        QVERIFY(!r.fakes.webAuth.isPending());
+        QVERIFY(!r.store().loading());
+        QVERIFY(r.in(SignInStep::email, QStringLiteral("google"))->isEnabled()); // free to try again
     }
 
     // --- Keyboard and lifetime -------------------------------------------------------------

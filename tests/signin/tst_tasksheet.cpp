@@ -308,6 +308,33 @@ private slots:
                  QStringLiteral("Call the bank"));
     }
 
+    // A category set elsewhere shows as itself, and a save that leaves it alone keeps it.
+    void aCategorySetElsewhereStays()
+    {
+        SeededAccount a;
+        a.server.changeOutOfBand(QStringLiteral("tasks"), SeededAccount::id(2), {{QStringLiteral("category"), QStringLiteral("chores")}});
+        a.signIn();
+        const auto row = storedTask(a.store(), SeededAccount::id(2));
+        QVERIFY(row);
+        TaskSheet sheet(a.store(), a.fakes.clock, a.calendar, row, std::nullopt);
+        sheet.show();
+        auto *category = sheet.findChild<QComboBox *>(QStringLiteral("category"));
+        QCOMPARE(category->currentText(), QStringLiteral("Chores"));
+        QCOMPARE(category->currentData().toString(), QStringLiteral("chores"));
+        QCOMPARE(Account::TaskDraft(*row).category, QStringLiteral("chores"));
+        auto *title = sheet.findChild<QLineEdit *>(QStringLiteral("title"));
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Call the bank again"));
+        const auto change = Account::edit(*row, sheet.state().finalDraft());
+        QVERIFY(change);
+        QVERIFY(!change->patch.contains(QStringLiteral("category")));
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_COMPARE(a.server.row(QStringLiteral("tasks"), SeededAccount::id(2))->value(QStringLiteral("title")).toString(),
+                     QStringLiteral("Call the bank again"));
+        QCOMPARE(a.server.row(QStringLiteral("tasks"), SeededAccount::id(2))->value(QStringLiteral("category")).toString(),
+                 QStringLiteral("chores"));
+    }
+
     void aRepeatingTaskShowsItsNote()
     {
         SeededAccount a;
@@ -339,7 +366,8 @@ private slots:
         auto *save = sheet.findChild<QPushButton *>(QStringLiteral("save"));
         QCOMPARE(length->currentText(), QStringLiteral("33h 20m"));
         QVERIFY(!save->isEnabled());
-        QCOMPARE(category->currentIndex(), -1);
+        QCOMPARE(category->currentText(), QStringLiteral("Chores")); // shown as a choice after the usual five
+        QCOMPARE(category->count(), 6);
         QCOMPARE(category->itemText(0), QStringLiteral("Work"));
         QCOMPARE(projects->currentIndex(), -1);
         QCOMPARE(projects->count(), 2); // None and the live project; not the archived one
@@ -352,6 +380,9 @@ private slots:
         QCOMPARE(length->count(), 8); // "Not set" and the usual seven: 2000 is no longer the task's
         emit category->activated(4);
         QCOMPARE(sheet.state().draft.category, QStringLiteral("learning"));
+        QCOMPARE(category->count(), 6); // the task's own stays on offer
+        emit category->activated(5);
+        QCOMPARE(sheet.state().draft.category, QStringLiteral("chores"));
         QCOMPARE(sheet.state().draft.project, std::optional<QUuid>(QUuid(SeededAccount::id(99))));
         emit projects->activated(1);
         QCOMPARE(sheet.state().draft.project, std::optional<QUuid>(QUuid(SeededAccount::id(21))));

@@ -15,12 +15,13 @@ using Plenwick::AccountStore;
 namespace {
 
 const QString noSettings = QStringLiteral("This build has no server settings. Fill in .env and run run.sh again.");
-const QString noVerifier = QStringLiteral("Ask for a new link from this Mac first.");
+const QString noVerifier = QStringLiteral("Ask for a new link from this computer first.");
 const QString resetSent
     = QStringLiteral("If that email has an account, a link is on its way. Copy the link and paste it below.");
 const QString googleNotInvited
     = QStringLiteral("That Google account isn't invited yet. Choose Create account to ask for access.");
 const QString googleUnfinished = QStringLiteral("Google sign-in didn't finish. Please try again.");
+const QString noBrowser = QStringLiteral("Plenwick couldn't open your web browser.");
 
 std::optional<QString> text(const char *s)
 {
@@ -300,7 +301,7 @@ private slots:
             << std::optional<QString>(googleNotInvited);
         QTest::newRow("other error") << "wrenfold://auth-callback?error=server_error"
                                      << std::optional<QString>(googleUnfinished);
-        QTest::newRow("browser did not open") << "fail" << std::optional<QString>(googleUnfinished);
+        QTest::newRow("browser did not open") << "fail" << std::optional<QString>(noBrowser);
     }
     void googleCallbacks()
     {

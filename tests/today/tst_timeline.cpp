@@ -212,7 +212,7 @@ private slots:
                                     << QString() << false << QString();
         QTest::newRow("90 minutes, over") << QStringLiteral("Draft the proposal") << 540.0 << 630.0 << 104 << QString()
                                           << QStringLiteral("09:00 to 10:30") << true
-                                          << QStringLiteral("1h 25m of 1h 30m at your Mac");
+                                          << QStringLiteral("1h 25m of 1h 30m at your computer");
         QTest::newRow("60 minutes, over") << QStringLiteral("Team call") << 600.0 << 660.0 << 68 << QString()
                                           << QStringLiteral("10:00 to 11:00") << true << QString();
         QTest::newRow("break, over") << QStringLiteral("Lunch") << 780.0 << 840.0 << 68 << QString()
@@ -221,7 +221,7 @@ private slots:
                                  << QStringLiteral("14:00 to 15:30") << false << QString();
         QTest::newRow("over, no use") << QStringLiteral("Team call") << 300.0 << 420.0 << 140 << QString()
                                       << QStringLiteral("05:00 to 07:00") << true
-                                      << QStringLiteral("0m of 2h at your Mac");
+                                      << QStringLiteral("0m of 2h at your computer");
         QTest::newRow("too short") << QStringLiteral("Team call") << 630.0 << 632.0 << 6 << QStringLiteral("10:30")
                                    << QString() << false << QString();
     }
@@ -319,7 +319,7 @@ private slots:
         QTest::newRow("later") << QStringLiteral("Design review call") << 960.0 << 1020.0
                                << QStringLiteral("Not started yet. Drag the block to move it.") << QStringList();
         QTest::newRow("over, away") << QStringLiteral("Team call") << 300.0 << 420.0
-                                    << QStringLiteral("You were away from your Mac.") << QStringList();
+                                    << QStringLiteral("You were away from your computer.") << QStringList();
         QTest::newRow("used") << QStringLiteral("Team call") << 630.0 << 660.0 << QString()
                               << QStringList{QStringLiteral("FaceTime"), QStringLiteral("30m")};
     }

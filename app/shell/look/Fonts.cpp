@@ -4,6 +4,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace Plenwick::Fonts {
 
@@ -53,6 +56,20 @@ QFont equalDigits(const QFont &font)
         return font;
     QFont f = font;
     f.setFamilies({QStringLiteral("DejaVu Sans")});
+    return f;
+}
+
+QFont fitting(const QFont &font, const QString &text, qreal width, int minPx)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QFont f = font;
+    for (int px = std::max(font.pixelSize(), 1); px > minPx; --px) {
+        f.setPixelSize(px);
+        const QFontMetricsF metrics(f);
+        if (std::all_of(lines.begin(), lines.end(), [&](const QString &line) { return metrics.horizontalAdvance(line) <= width; }))
+            return f;
+    }
+    f.setPixelSize(std::max(minPx, 1));
     return f;
 }
 

@@ -17,5 +17,9 @@ QFont title();     // 22
 QFont sized(double px, QFont::Weight weight = QFont::Normal);
 // The same size and weight with digits of equal width (for counters, clocks, figures).
 QFont equalDigits(const QFont &font);
+// The font at the largest whole pixel size, from its own down to minPx, at which every line of
+// text (split at "\n") fits within width; at minPx when none does. Titles sized for another
+// platform's narrower fonts keep to one line this way instead of wrapping.
+QFont fitting(const QFont &font, const QString &text, qreal width, int minPx);
 
 } // namespace Plenwick::Fonts

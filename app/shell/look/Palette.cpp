@@ -46,6 +46,7 @@ QColor withOpacity(QColor c, double opacity)
 namespace Palette {
 
 QColor accent() { return adaptiveColor(0x5DB2E4, 0x0B5C8F); }
+QColor onAccent() { return adaptiveColor(0x1B2126, 0xFFFFFF); }
 QColor accentDeep() { return adaptiveColor(0x2474A8, 0x0B5C8F); }
 QColor surface() { return adaptiveColor(0x1B2126, 0xFFFFFF); }
 QColor surfaceRaised() { return adaptiveColor(0x252D34, 0xF3F6F8); }

@@ -11,8 +11,8 @@ namespace Plenwick {
 namespace Look {
 bool isDark();
 void setDark(bool dark);
-// Makes the whole application light or dark: the Fusion style with a light or dark palette whose
-// highlight is the accent, then setDark().
+// Makes the whole application light or dark: the Fusion style (with check boxes of its own) and a
+// light or dark palette whose highlight is the accent, then setDark().
 void apply(bool dark);
 
 class Notifier : public QObject {
@@ -31,6 +31,9 @@ QColor adaptiveColor(bool darkLook, quint32 dark, quint32 light);
 // The named colours of the application, each with a dark and a light value.
 namespace Palette {
 QColor accent();
+// Text and marks drawn on the accent fill: the dark background in the dark look (the light accent
+// would leave white text at about 2.3:1), white in the light one.
+QColor onAccent();
 QColor accentDeep();
 QColor surface();
 QColor surfaceRaised();

@@ -16,7 +16,9 @@ namespace Plenwick::Symbols {
 
 namespace {
 
-// Shapes painted where the icon theme has nothing that reads the same.
+// Shapes painted where the icon theme has nothing that reads the same: the theme's arrows are
+// chevrons, its flag, sun and warning sign are filled where the names are outlines, its avatar has
+// no circle and its nature icon is no plain leaf.
 enum class Glyph {
     none,
     circle,
@@ -35,6 +37,13 @@ enum class Glyph {
     code,
     walk,
     sparkles,
+    personCropCircle,
+    flag,
+    arrowUp,
+    arrowDown,
+    sun,
+    warning,
+    leaf,
 };
 
 struct Entry {
@@ -47,14 +56,14 @@ const QHash<QString, Entry> &table()
 {
     static const QHash<QString, Entry> symbols{
         // sidebar, toolbar and commands
-        {QStringLiteral("sun.max"), {"weather-clear-symbolic", Glyph::none}},
+        {QStringLiteral("sun.max"), {nullptr, Glyph::sun}},
         {QStringLiteral("calendar"), {"x-office-calendar-symbolic", Glyph::none}},
         {QStringLiteral("chart.bar.xaxis"), {nullptr, Glyph::barChart}},
         {QStringLiteral("hourglass"), {nullptr, Glyph::hourglass}},
         {QStringLiteral("checkmark.circle"), {nullptr, Glyph::checkmarkCircle}},
         {QStringLiteral("folder"), {"folder-symbolic", Glyph::none}},
         {QStringLiteral("chart.line.uptrend.xyaxis"), {nullptr, Glyph::lineChart}},
-        {QStringLiteral("person.crop.circle"), {"avatar-default-symbolic", Glyph::none}},
+        {QStringLiteral("person.crop.circle"), {nullptr, Glyph::personCropCircle}},
         {QStringLiteral("magnifyingglass"), {"system-search-symbolic", Glyph::none}},
         {QStringLiteral("arrow.clockwise"), {"view-refresh-symbolic", Glyph::none}},
         {QStringLiteral("plus"), {"list-add-symbolic", Glyph::none}},
@@ -68,15 +77,15 @@ const QHash<QString, Entry> &table()
         {QStringLiteral("checkmark.circle.fill"), {nullptr, Glyph::checkmarkCircleFill}},
         {QStringLiteral("circle"), {nullptr, Glyph::circle}},
         {QStringLiteral("xmark"), {"window-close-symbolic", Glyph::none}},
-        {QStringLiteral("arrow.up"), {"go-up-symbolic", Glyph::none}},
-        {QStringLiteral("arrow.down"), {"go-down-symbolic", Glyph::none}},
+        {QStringLiteral("arrow.up"), {nullptr, Glyph::arrowUp}},
+        {QStringLiteral("arrow.down"), {nullptr, Glyph::arrowDown}},
         {QStringLiteral("pencil"), {"document-edit-symbolic", Glyph::none}},
         {QStringLiteral("trash"), {"user-trash-symbolic", Glyph::none}},
         {QStringLiteral("repeat"), {"media-playlist-repeat-symbolic", Glyph::none}},
-        {QStringLiteral("flag"), {"emoji-flags-symbolic", Glyph::none}},
+        {QStringLiteral("flag"), {nullptr, Glyph::flag}},
         {QStringLiteral("chevron.left"), {"go-previous-symbolic", Glyph::none}},
         {QStringLiteral("chevron.right"), {"go-next-symbolic", Glyph::none}},
-        {QStringLiteral("exclamationmark.triangle"), {"dialog-warning-symbolic", Glyph::none}},
+        {QStringLiteral("exclamationmark.triangle"), {nullptr, Glyph::warning}},
         {QStringLiteral("cup.and.saucer"), {nullptr, Glyph::cup}},
         {QStringLiteral("line.3.horizontal"), {"open-menu-symbolic", Glyph::none}},
         {QStringLiteral("stop.fill"), {"media-playback-stop-symbolic", Glyph::none}},
@@ -89,7 +98,7 @@ const QHash<QString, Entry> &table()
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), {nullptr, Glyph::code}},
         {QStringLiteral("figure.walk"), {nullptr, Glyph::walk}},
         {QStringLiteral("heart.fill"), {"emote-love-symbolic", Glyph::none}},
-        {QStringLiteral("leaf.fill"), {"emoji-nature-symbolic", Glyph::none}},
+        {QStringLiteral("leaf.fill"), {nullptr, Glyph::leaf}},
         {QStringLiteral("sparkles"), {nullptr, Glyph::sparkles}},
         {QStringLiteral("sun.max.fill"), {"display-brightness-symbolic", Glyph::none}},
     };
@@ -266,6 +275,70 @@ void paintGlyph(QPainter &p, Glyph glyph)
         p.drawLine(QPointF(11, 14.2), QPointF(8, 21));
         p.drawPolyline(QPolygonF{{11, 14.2}, {14.6, 17}, {15.2, 21}});
         break;
+    case Glyph::personCropCircle: {
+        p.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawEllipse(QPointF(12, 12), 9.6, 9.6);
+        p.drawEllipse(QPointF(12, 9.4), 3.3, 3.3);
+        QPainterPath shoulders;
+        shoulders.moveTo(6.2, 18.6);
+        shoulders.cubicTo(7.4, 15.6, 9.5, 14.4, 12, 14.4);
+        shoulders.cubicTo(14.5, 14.4, 16.6, 15.6, 17.8, 18.6);
+        p.drawPath(shoulders);
+        break;
+    }
+    case Glyph::flag: {
+        p.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(5, 21), QPointF(5, 3.5));
+        QPainterPath banner;
+        banner.moveTo(5, 4.5);
+        banner.cubicTo(8, 3, 10, 3, 12.5, 4.5);
+        banner.cubicTo(15, 6, 17, 6, 19.5, 4.5);
+        banner.lineTo(19.5, 13.5);
+        banner.cubicTo(17, 15, 15, 15, 12.5, 13.5);
+        banner.cubicTo(10, 12, 8, 12, 5, 13.5);
+        p.drawPath(banner);
+        break;
+    }
+    case Glyph::arrowUp:
+        p.drawLine(QPointF(12, 20.5), QPointF(12, 4));
+        p.drawPolyline(QPolygonF{{5.5, 10.5}, {12, 4}, {18.5, 10.5}});
+        break;
+    case Glyph::arrowDown:
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 20));
+        p.drawPolyline(QPolygonF{{5.5, 13.5}, {12, 20}, {18.5, 13.5}});
+        break;
+    case Glyph::sun:
+        p.drawEllipse(QPointF(12, 12), 4.2, 4.2);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(12 + 7.2 * std::cos(a), 12 + 7.2 * std::sin(a)), QPointF(12 + 9.6 * std::cos(a), 12 + 9.6 * std::sin(a)));
+        }
+        break;
+    case Glyph::warning:
+        p.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolygon(QPolygonF{{12, 3.2}, {21.4, 19.8}, {2.6, 19.8}});
+        p.setPen(line);
+        p.drawLine(QPointF(12, 9.3), QPointF(12, 13.6));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(12, 16.7), 1.25, 1.25);
+        break;
+    case Glyph::leaf: {
+        QPainterPath leaf;
+        leaf.moveTo(5, 19);
+        leaf.cubicTo(4, 11, 9, 4.5, 20.5, 3.5);
+        leaf.cubicTo(20, 15, 13.5, 20, 5, 19);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(leaf);
+        knockOut([&p] {
+            p.setPen(QPen(Qt::black, 1.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(8, 16), QPointF(15.5, 8.5));
+        });
+        p.setPen(line);
+        p.drawLine(QPointF(5, 19), QPointF(3.2, 20.8));
+        break;
+    }
     case Glyph::sparkles:
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,28 @@ namespace Plenwick {
 QString plainTip(const QString &text)
 {
     // An empty tooltip stays empty, so no blank box shows.
-    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    if (text.isEmpty())
+        return QString();
+    // The tooltip would lay any rich text out as a block of about 5:3, breaking even a short tip
+    // in two; so the lines are broken here, only where a line would pass tipWidth, and the tip
+    // itself never wraps.
+    constexpr qreal tipWidth = 360;
+    const QFont font = QToolTip::font();
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(tipWidth);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed().toHtmlEscaped());
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            lines.append(QString());
+    }
+    return QStringLiteral("<p style=\"white-space:nowrap\">") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
 QString menuText(const QString &text)

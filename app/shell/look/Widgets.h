@@ -9,8 +9,8 @@
 
 namespace Plenwick {
 
-// Text from data, safe in rich-text places: a tooltip that shows the text literally, and a
-// button or menu text whose "&" is not a mnemonic.
+// Text from data, safe in rich-text places: a tooltip that shows the text literally (on one line
+// up to about 360 px, wrapped past that), and a button or menu text whose "&" is not a mnemonic.
 QString plainTip(const QString &text);
 QString menuText(const QString &text);
 // A label that shows its text as it stands (never as rich text).
