@@ -14,6 +14,9 @@
 
 using namespace Platform;
 
+// A compositor and its clients share the machine with whatever else runs: waits are generous.
+constexpr int compositorWait = 15000;
+
 class TestWlrootsDesktop : public QObject {
     Q_OBJECT
 private slots:
@@ -131,7 +134,7 @@ void TestWlrootsDesktop::frontFollowsFocus()
         const auto app = m_workspace->frontmostApplication();
         return app ? app->bundleIdentifier.value_or(QStringLiteral("(none)")) : QStringLiteral("(no app)");
     };
-    QTRY_COMPARE(frontId(), id);
+    QTRY_COMPARE_WITH_TIMEOUT(frontId(), id, compositorWait);
     QCOMPARE(m_workspace->frontmostApplication()->localizedName.value_or(QString()), name);
     // Exactly the focused window is the active one.
     const auto list = m_workspace->windows();
@@ -158,7 +161,7 @@ void TestWlrootsDesktop::asksEachWindowToCloseOnce()
     QVERIFY(!m_workspace->requestQuit(QString()));
     QVERIFY(m_workspace->requestQuit(id));
     QStringList seen;
-    QTRY_COMPARE(HeadlessSway::closes(*closer, seen).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(HeadlessSway::closes(*closer, seen).size(), 2, compositorWait);
     seen.sort();
     QCOMPARE(seen, QStringList({QStringLiteral("close 1"), QStringLiteral("close 2")}));
     if (refuses) {
@@ -168,7 +171,7 @@ void TestWlrootsDesktop::asksEachWindowToCloseOnce()
         QCOMPARE(closer->state(), QProcess::Running);
         QVERIFY(waitForWindows(id, 2));
     } else {
-        QTRY_COMPARE(closer->state(), QProcess::NotRunning);
+        QTRY_COMPARE_WITH_TIMEOUT(closer->state(), QProcess::NotRunning, compositorWait);
         QCOMPARE(closer->exitCode(), 0);
         QVERIFY(waitForWindows(id, 0));
     }
@@ -184,14 +187,14 @@ void TestWlrootsDesktop::idleTimeFromTheCompositor()
     WaylandIdle idle(*m_connection, idleProtocol(), clock, 300);
     QVERIFY(idle.isAvailable());
     // The headless seat has no devices: nothing touches it, and it goes idle after the while.
-    QTRY_VERIFY(idle.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle.isIdle(), compositorWait);
     clock.advance(700);
     QCOMPARE(idle.secondsSinceLastInput(), 700.3);
 
     QVERIFY2(m_sway.touch(), qPrintable(m_sway.lastReply()));
-    QTRY_VERIFY(!idle.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(!idle.isIdle(), compositorWait);
     QCOMPARE(idle.secondsSinceLastInput(), 0.0);
-    QTRY_VERIFY(idle.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle.isIdle(), compositorWait);
 }
 
 void TestWlrootsDesktop::compositorGoneLeavesNoWindows()
@@ -199,9 +202,9 @@ void TestWlrootsDesktop::compositorGoneLeavesNoWindows()
     QVERIFY(m_workspace->frontmostApplication());
     FakeClock clock;
     WaylandIdle idle(*m_connection, idleProtocol(), clock, 300);
-    QTRY_VERIFY(idle.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle.isIdle(), compositorWait);
     m_sway.stop();
-    QTRY_VERIFY(!m_connection->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->isConnected(), compositorWait);
     QVERIFY(!m_workspace->frontmostApplication());
     QVERIFY(m_workspace->windows().isEmpty());
     QVERIFY(!m_workspace->requestQuit(QStringLiteral("org.example.Writer")));

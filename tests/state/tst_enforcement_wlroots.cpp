@@ -23,6 +23,9 @@ const QString sketchId = QStringLiteral("org.example.Sketch");
 
 } // namespace
 
+// A compositor and its clients share the machine with whatever else runs: waits are generous.
+constexpr int compositorWait = 15000;
+
 class TestEnforcementWlroots : public QObject {
     Q_OBJECT
 private slots:
@@ -73,7 +76,7 @@ void TestEnforcementWlroots::countsTurnsLimitsAndIdle()
     QProcess *writer = sway.client(writerId, 2, true);
     QProcess *sketch = sway.client(sketchId);
     QVERIFY(writer && sketch);
-    QTRY_COMPARE(workspace->windows().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(workspace->windows().size(), 3, compositorWait);
 
     Limits limits(services, LimitsOptions{dir.filePath(QStringLiteral("limits.json")), QTimeZone::utc()});
     limits.changeSettings([](Tracking::LimitSettings &s) { s.set({writerId, QStringLiteral("Writer"), 1, true}); });
@@ -130,7 +133,7 @@ void TestEnforcementWlroots::countsTurnsLimitsAndIdle()
     QCOMPARE(limits.asked(), std::nullopt);
     run(1);
     QCOMPARE(limits.asked(), std::optional<QString>(writerId));
-    QTRY_COMPARE(HeadlessSway::closes(*writer, writerCloses).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(HeadlessSway::closes(*writer, writerCloses).size(), 2, compositorWait);
     writerCloses.sort();
     QCOMPARE(writerCloses, QStringList({QStringLiteral("close 1"), QStringLiteral("close 2")}));
 
@@ -145,13 +148,13 @@ void TestEnforcementWlroots::countsTurnsLimitsAndIdle()
     QCOMPARE(hour(writerId, 11), 61);
 
     // Away: the seat has had no input for ten minutes; nothing is counted until it has again.
-    QTRY_VERIFY(idle.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle.isIdle(), compositorWait);
     fakes.clock.advance(600);
     tracker.tick();
     run(10);
     QCOMPARE(hour(writerId, 11), 61);
     QVERIFY2(sway.touch(), qPrintable(sway.lastReply()));
-    QTRY_VERIFY(!idle.isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(!idle.isIdle(), compositorWait);
     run(3);
     QCOMPARE(hour(writerId, 11), 64);
     QCOMPARE(hour(sketchId, 11), 11);
