@@ -36,4 +36,7 @@ DESKTOP
 update-desktop-database "$apps" >/dev/null 2>&1 || true
 xdg-mime default app.plenwick.Plenwick.desktop x-scheme-handler/wrenfold >/dev/null 2>&1 || true
 
+# Under GNOME on Wayland only a Shell extension can tell which window is in front; elsewhere this does nothing.
+./tools/install-gnome-extension.sh || echo "Plenwick's GNOME Shell extension could not be installed." >&2
+
 exec "$build/plenwick" "$@"

@@ -1,0 +1,105 @@
+#include "platform/linux/ReportedWindows.h"
+
+namespace Platform {
+
+namespace {
+
+bool sameFacts(const WindowFacts &a, const WindowFacts &b)
+{
+    return a.appId == b.appId && a.windowClass == b.windowClass && a.windowInstance == b.windowInstance
+        && a.pid == b.pid;
+}
+
+} // namespace
+
+ReportedWindows::ReportedWindows(DesktopEntries &entries, QString procRoot)
+    : m_entries(entries), m_procRoot(std::move(procRoot))
+{
+}
+
+void ReportedWindows::setWindows(const QList<ReportedWindow> &windows)
+{
+    QHash<QString, Known> next;
+    next.reserve(windows.size());
+    for (const ReportedWindow &w : windows) {
+        // A window that tells the same as before keeps what it was found to be.
+        const auto old = m_windows.constFind(w.id);
+        if (old != m_windows.cend() && sameFacts(old->facts, w.facts))
+            next.insert(w.id, *old);
+        else
+            next.insert(w.id, Known{w.facts, false, std::nullopt});
+    }
+    m_windows = std::move(next);
+}
+
+void ReportedWindows::setFocus(const std::optional<ReportedWindow> &window)
+{
+    if (!window) {
+        m_focus.reset();
+        return;
+    }
+    if (m_focus && m_focus->first == window->id && sameFacts(m_focus->second.facts, window->facts))
+        return;
+    const auto listed = m_windows.constFind(window->id);
+    if (listed != m_windows.cend() && sameFacts(listed->facts, window->facts))
+        m_focus.emplace(window->id, *listed);
+    else
+        m_focus.emplace(window->id, Known{window->facts, false, std::nullopt});
+}
+
+void ReportedWindows::clear()
+{
+    m_windows.clear();
+    m_focus.reset();
+}
+
+std::optional<RunningApplication> ReportedWindows::identify(Known &window)
+{
+    if (!window.identified) {
+        window.app = identifyApplication(m_entries, window.facts, m_procRoot);
+        window.identified = true;
+    }
+    return window.app;
+}
+
+std::optional<RunningApplication> ReportedWindows::focusedApplication()
+{
+    if (!m_focus)
+        return std::nullopt;
+    return identify(m_focus->second);
+}
+
+QStringList ReportedWindows::windowsOf(const QString &bundleIdentifier)
+{
+    QStringList ids;
+    if (bundleIdentifier.isEmpty())
+        return ids;
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+        const std::optional<RunningApplication> app = identify(it.value());
+        if (app && app->bundleIdentifier == bundleIdentifier)
+            ids.append(it.key());
+    }
+    ids.sort();
+    return ids;
+}
+
+bool isWaylandSession()
+{
+    const QString type = qEnvironmentVariable("XDG_SESSION_TYPE");
+    if (!type.isEmpty())
+        return type == QLatin1String("wayland");
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+std::optional<bool> currentDesktopIs(QLatin1String name)
+{
+    const QString desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (desktops.trimmed().isEmpty())
+        return std::nullopt;
+    for (const QString &d : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (d.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace Platform

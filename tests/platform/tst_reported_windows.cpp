@@ -1,0 +1,203 @@
+// What the helpers inside GNOME Shell and KWin report of a window, turned into the application the
+// rest of the app knows; and the table of reported windows that answers which window is in front
+// and which windows belong to an application.
+#include "platform/ApplicationId.h"
+#include "platform/fake/FakeScreens.h"
+#include "platform/linux/GnomeShellDesktop.h"
+#include "platform/linux/KWinDesktop.h"
+#include "platform/linux/ReportedWindows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Platform;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+constexpr quint32 flatpakPid = 4242;
+
+} // namespace
+
+class TestReportedWindows : public QObject {
+    Q_OBJECT
+
+private:
+    MemoryDesktopEntries entries;
+    QTemporaryDir proc;
+
+    void check(const WindowFacts &facts, const std::optional<QString> &id, const std::optional<QString> &name)
+    {
+        const auto app = identifyApplication(entries, facts, proc.path());
+        QCOMPARE(app.has_value(), id.has_value() || name.has_value());
+        if (!app)
+            return;
+        QCOMPARE(app->bundleIdentifier, id);
+        QCOMPARE(app->localizedName, name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        entries.list = {
+            DesktopEntry{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), {}, {}},
+            DesktopEntry{QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR"), {}, QStringLiteral("Firefox-esr")},
+            DesktopEntry{QStringLiteral("org.mozilla.Thunderbird"), QStringLiteral("Thunderbird"), {}, {}},
+            DesktopEntry{QStringLiteral("org.kde.konsole"), QStringLiteral("Konsole"), {}, {}},
+        };
+        QVERIFY(QDir(proc.path()).mkpath(QString::number(flatpakPid)));
+        QFile cgroup(proc.filePath(QStringLiteral("%1/cgroup").arg(flatpakPid)));
+        QVERIFY(cgroup.open(QIODevice::WriteOnly));
+        cgroup.write("0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                     "app-flatpak-org.mozilla.Thunderbird-41235.scope\n");
+    }
+
+    void gnomeWindows_data()
+    {
+        QTest::addColumn<QVariantMap>("window");
+        QTest::addColumn<std::optional<QString>>("id");
+        QTest::addColumn<std::optional<QString>>("name");
+        const auto s = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
+        const std::optional<QString> none;
+
+        QTest::newRow("Wayland app id")
+            << QVariantMap{{"appId", s("org.gnome.TextEditor")}, {"pid", 77u}, {"title", s("notes.txt")}}
+            << std::optional<QString>("org.gnome.TextEditor") << std::optional<QString>("Text Editor");
+        QTest::newRow("X11 window's GTK id before its class")
+            << QVariantMap{{"gtkApplicationId", s("org.gnome.TextEditor")}, {"wmClass", s("Firefox-esr")}}
+            << std::optional<QString>("org.gnome.TextEditor") << std::optional<QString>("Text Editor");
+        QTest::newRow("X11 class matched by StartupWMClass")
+            << QVariantMap{{"wmClass", s("Firefox-esr")}, {"wmClassInstance", s("Navigator")}}
+            << std::optional<QString>("firefox-esr") << std::optional<QString>("Firefox ESR");
+        QTest::newRow("sandbox id where nothing is stated")
+            << QVariantMap{{"sandboxedAppId", s("org.mozilla.Thunderbird")}, {"wmClass", s("thunderbird")}}
+            << std::optional<QString>("org.mozilla.Thunderbird") << std::optional<QString>("Thunderbird");
+        QTest::newRow("stated id before the sandbox's")
+            << QVariantMap{{"appId", s("org.gnome.TextEditor")}, {"sandboxedAppId", s("org.mozilla.Thunderbird")}}
+            << std::optional<QString>("org.gnome.TextEditor") << std::optional<QString>("Text Editor");
+        QTest::newRow("nothing stated: the sandbox from the pid")
+            << QVariantMap{{"pid", flatpakPid}} << std::optional<QString>("org.mozilla.Thunderbird")
+            << std::optional<QString>("Thunderbird");
+        QTest::newRow("this application's own window")
+            << QVariantMap{{"pid", quint32(getpid())}} << std::optional<QString>(QLatin1String(applicationId)) << none;
+        QTest::newRow("a pid that cannot be one is not read") << QVariantMap{{"pid", -5}} << none << none;
+        QTest::newRow("a window that tells nothing") << QVariantMap{{"title", s("Untitled")}} << none << none;
+    }
+    void gnomeWindows()
+    {
+        QFETCH(QVariantMap, window);
+        QFETCH(std::optional<QString>, id);
+        QFETCH(std::optional<QString>, name);
+        check(GnomeShellDesktop::windowFacts(window), id, name);
+    }
+
+    void kwinWindows_data()
+    {
+        QTest::addColumn<QVariantMap>("window");
+        QTest::addColumn<std::optional<QString>>("id");
+        QTest::addColumn<std::optional<QString>>("name");
+        const auto s = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
+
+        QTest::newRow("Wayland window: desktop file name")
+            << QVariantMap{{"desktopFileName", s("org.kde.konsole")}, {"resourceClass", s("org.kde.konsole")},
+                           {"resourceName", s("konsole")}, {"pid", 91}}
+            << std::optional<QString>("org.kde.konsole") << std::optional<QString>("Konsole");
+        QTest::newRow("desktop file name with its suffix")
+            << QVariantMap{{"desktopFileName", s("org.kde.konsole.desktop")}}
+            << std::optional<QString>("org.kde.konsole") << std::optional<QString>("Konsole");
+        QTest::newRow("X11 window without one: its class")
+            << QVariantMap{{"desktopFileName", s("")}, {"resourceClass", s("Firefox-esr")}, {"resourceName", s("Navigator")}}
+            << std::optional<QString>("firefox-esr") << std::optional<QString>("Firefox ESR");
+        // A script's numbers may come as floating point.
+        QTest::newRow("pid as a double") << QVariantMap{{"pid", double(flatpakPid)}}
+                                         << std::optional<QString>("org.mozilla.Thunderbird")
+                                         << std::optional<QString>("Thunderbird");
+    }
+    void kwinWindows()
+    {
+        QFETCH(QVariantMap, window);
+        QFETCH(std::optional<QString>, id);
+        QFETCH(std::optional<QString>, name);
+        check(KWinDesktop::windowFacts(window), id, name);
+    }
+
+    // The front and the windows of an application follow each report; a window that changes what it
+    // says of itself is worked out again.
+    void table()
+    {
+        ReportedWindows windows(entries, proc.path());
+        const auto facts = [](const char *appId) {
+            WindowFacts f;
+            f.appId = QString::fromLatin1(appId);
+            return f;
+        };
+        QVERIFY(!windows.focusedApplication());
+        windows.setWindows({{"1", facts("org.gnome.TextEditor")}, {"2", facts("org.kde.konsole")},
+                            {"3", facts("org.gnome.TextEditor")}});
+        QCOMPARE(windows.windowsOf(QStringLiteral("org.gnome.TextEditor")), QStringList({"1", "3"}));
+        QCOMPARE(windows.windowsOf(QStringLiteral("org.example.Missing")), QStringList());
+        QCOMPARE(windows.windowsOf(QString()), QStringList());
+
+        windows.setFocus(ReportedWindow{"2", facts("org.kde.konsole")});
+        QCOMPARE(windows.focusedApplication()->bundleIdentifier, std::optional<QString>("org.kde.konsole"));
+        // The focused window now names another program (an app id set late).
+        windows.setFocus(ReportedWindow{"2", facts("firefox-esr")});
+        QCOMPARE(windows.focusedApplication()->localizedName, std::optional<QString>("Firefox ESR"));
+
+        windows.setWindows({{"3", facts("org.kde.konsole")}});
+        QCOMPARE(windows.windowsOf(QStringLiteral("org.gnome.TextEditor")), QStringList());
+        QCOMPARE(windows.windowsOf(QStringLiteral("org.kde.konsole")), QStringList({"3"}));
+
+        windows.setFocus(std::nullopt);
+        QVERIFY(!windows.focusedApplication());
+        windows.setFocus(ReportedWindow{"3", facts("org.kde.konsole")});
+        windows.clear();
+        QVERIFY(!windows.focusedApplication());
+        QCOMPARE(windows.windowsOf(QStringLiteral("org.kde.konsole")), QStringList());
+    }
+
+    void session_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("desktops");
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<std::optional<bool>>("gnome");
+        QTest::newRow("GNOME on Wayland") << "wayland" << "wayland-0" << "GNOME" << true << std::optional<bool>(true);
+        QTest::newRow("Ubuntu's GNOME") << "wayland" << "wayland-0" << "ubuntu:GNOME" << true << std::optional<bool>(true);
+        QTest::newRow("X11 session with a Wayland display") << "x11" << "wayland-1" << "GNOME" << false
+                                                            << std::optional<bool>(true);
+        QTest::newRow("no session type, a Wayland display") << "" << "wayland-0" << "KDE" << true
+                                                            << std::optional<bool>(false);
+        QTest::newRow("nothing named") << "wayland" << "" << "" << true << std::optional<bool>();
+        QTest::newRow("a name that only contains it") << "wayland" << "" << "GNOMEish:Budgie" << true
+                                                      << std::optional<bool>(false);
+    }
+    void session()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, display);
+        QFETCH(QString, desktops);
+        QFETCH(bool, wayland);
+        QFETCH(std::optional<bool>, gnome);
+        const auto set = [](const char *name, const QString &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value.toUtf8());
+        };
+        set("XDG_SESSION_TYPE", type);
+        set("WAYLAND_DISPLAY", display);
+        set("XDG_CURRENT_DESKTOP", desktops);
+        QCOMPARE(isWaylandSession(), wayland);
+        QCOMPARE(currentDesktopIs(QLatin1String("GNOME")), gnome);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportedWindows)
+#include "tst_reported_windows.moc"
