@@ -38,6 +38,9 @@ constexpr int pollAnswerMs = 20000;
 // A script that KWin took but that has not reported by then does not run.
 constexpr int firstReportMs = 5000;
 constexpr int unloadTimeoutMs = 1000;
+// How long, in steps, KWin may take from holding its name to answering for its scripting.
+constexpr int scriptingWaitMs = 250;
+constexpr int scriptingWaitTries = 40;
 
 QVariantMap toMap(const QVariant &v)
 {
@@ -117,6 +120,7 @@ struct KWinDesktop::Impl {
     bool loaded = false;
     // Each load counts; the answers of an older one are dropped.
     quint64 attempt = 0;
+    int earlyTries = 0;
     QTimer firstReport;
     QStringList toClose;
     struct Poll {
@@ -217,6 +221,7 @@ KWinDesktop::KWinDesktop(DesktopEntries &entries, Workspace &fallback, QString p
             [this](const QString &, const QString &, const QString &owner) {
                 forget();
                 d->loaded = false;
+                d->earlyTries = 0;
                 if (!owner.isEmpty())
                     load();
             });
@@ -298,9 +303,26 @@ void KWinDesktop::load()
     const quint64 attempt = ++d->attempt;
     // A script left by an earlier run of Plenwick goes first; loading under a taken name fails.
     call(QStringLiteral("unloadScript"), {scriptName()}, [this, attempt](const QDBusMessage &reply) {
-        // Without KWin on the bus yet, the load waits for it to come.
-        if (attempt != d->attempt || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"))
+        if (attempt != d->attempt)
             return;
+        const QString error = reply.errorName();
+        // Without KWin on the bus yet, the load waits for it to come.
+        if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            return;
+        // KWin takes its name before its scripting is there.
+        if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
+            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+            if (++d->earlyTries > scriptingWaitTries) {
+                refuse();
+                return;
+            }
+            QTimer::singleShot(scriptingWaitMs, this, [this, attempt] {
+                if (attempt == d->attempt)
+                    load();
+            });
+            return;
+        }
         call(QStringLiteral("loadScript"), {d->scriptFile, scriptName()}, [this, attempt](const QDBusMessage &reply) {
             if (attempt != d->attempt)
                 return;
