@@ -183,6 +183,27 @@ private Q_SLOTS:
         QVERIFY(!fakes.workspace.lookups);
     }
 
+    // Only the shell's own connection speaks for the extension.
+    void ignoresReportsFromOthers()
+    {
+        QVERIFY(toFront(QStringLiteral("org.example.Reader 1"), QStringLiteral("org.example.Reader")));
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
+        QVERIFY(other.isConnected());
+        QDBusMessage focus = QDBusMessage::createSignal(QStringLiteral("/app/plenwick/Plenwick/ShellWindows"),
+                                                        QStringLiteral("app.plenwick.Plenwick.ShellWindows"),
+                                                        QStringLiteral("FocusChanged"));
+        focus << qulonglong(99) << QVariantMap{{QStringLiteral("appId"), QStringLiteral("org.example.Writer")}};
+        QVERIFY(other.send(focus));
+        QDBusMessage off = QDBusMessage::createSignal(QStringLiteral("/app/plenwick/Plenwick/ShellWindows"),
+                                                      QStringLiteral("app.plenwick.Plenwick.ShellWindows"),
+                                                      QStringLiteral("Disabled"));
+        QVERIFY(other.send(off));
+        QTest::qWait(500);
+        QVERIFY(desktop->isReporting());
+        QCOMPARE(frontId(), std::optional<QString>(QStringLiteral("org.example.Reader")));
+        QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
+    }
+
     void countsEachClientPerHour() { WaylandEnforcement::countsEachClientPerHour(); }
 
     void idleStopsTheCount()
