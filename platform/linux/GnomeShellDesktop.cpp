@@ -1,16 +1,10 @@
 #include "platform/linux/GnomeShellDesktop.h"
 
-#include "platform/linux/ReportedWindows.h"
-
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-
-#include <limits>
 
 namespace Platform {
 
@@ -21,25 +15,11 @@ namespace {
 const QString shellService = QStringLiteral("org.gnome.Shell");
 const QString objectPath = QStringLiteral("/app/plenwick/Plenwick/ShellWindows");
 const QString interfaceName = QStringLiteral("app.plenwick.Plenwick.ShellWindows");
+const char *const signalNames[] = {"FocusChanged", "WindowsChanged", "Disabled"};
+const char *const signalSlots[] = {SLOT(onFocusChanged(QDBusMessage)), SLOT(onWindowsChanged(QDBusMessage)),
+                                   SLOT(onDisabled(QDBusMessage))};
 
 constexpr int callTimeoutMs = 5000;
-
-QVariantMap toMap(const QVariant &v)
-{
-    if (v.canConvert<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(v.value<QDBusArgument>());
-    return v.toMap();
-}
-
-QList<QVariantMap> toMaps(const QVariant &v)
-{
-    if (v.canConvert<QDBusArgument>())
-        return qdbus_cast<QList<QVariantMap>>(v.value<QDBusArgument>());
-    QList<QVariantMap> out;
-    for (const QVariant &item : v.toList())
-        out.append(toMap(item));
-    return out;
-}
 
 QString idOf(const QVariant &id)
 {
@@ -50,8 +30,14 @@ QString idOf(const QVariant &id)
 
 QList<ReportedWindow> windowsOf(const QVariant &list)
 {
+    QList<QVariantMap> maps;
+    if (list.canConvert<QDBusArgument>())
+        maps = qdbus_cast<QList<QVariantMap>>(list.value<QDBusArgument>());
+    else
+        for (const QVariant &item : list.toList())
+            maps.append(reportedMap(item));
     QList<ReportedWindow> out;
-    for (const QVariantMap &w : toMaps(list)) {
+    for (const QVariantMap &w : std::as_const(maps)) {
         const QString id = idOf(w.value(QStringLiteral("id")));
         if (!id.isEmpty())
             out.append(ReportedWindow{id, GnomeShellDesktop::windowFacts(w)});
@@ -62,39 +48,29 @@ QList<ReportedWindow> windowsOf(const QVariant &list)
 } // namespace
 
 struct GnomeShellDesktop::Impl {
-    Impl(DesktopEntries &entries, Workspace &f, QString procRoot) : fallback(f), windows(entries, std::move(procRoot)) {}
-
-    enum class State { Asking, Reporting, Absent };
-    Workspace &fallback;
-    ReportedWindows windows;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    State state = State::Asking;
     // Each question counts; an answer to an older one, from before the shell changed, is dropped.
     quint64 question = 0;
 };
 
 GnomeShellDesktop::GnomeShellDesktop(DesktopEntries &entries, Workspace &fallback, QString procRoot, QObject *parent)
-    : QObject(parent), d(std::make_unique<Impl>(entries, fallback, std::move(procRoot)))
+    : HelperDesktop(entries, fallback, std::move(procRoot),
+                    QStringLiteral("GNOME loads Plenwick's window extension at your next log-in; until then only X11 "
+                                   "windows are counted."),
+                    parent),
+      d(std::make_unique<Impl>())
 {
     if (!d->bus.isConnected()) {
-        d->state = Impl::State::Absent;
+        setState(State::Absent);
         return;
     }
-    d->bus.connect(shellService, objectPath, interfaceName, QStringLiteral("FocusChanged"), this,
-                   SLOT(onFocusChanged(QDBusMessage)));
-    d->bus.connect(shellService, objectPath, interfaceName, QStringLiteral("WindowsChanged"), this,
-                   SLOT(onWindowsChanged(QDBusMessage)));
-    d->bus.connect(shellService, objectPath, interfaceName, QStringLiteral("Disabled"), this,
-                   SLOT(onDisabled(QDBusMessage)));
+    for (int i = 0; i < 3; ++i)
+        d->bus.connect(shellService, objectPath, interfaceName, QLatin1String(signalNames[i]), this, signalSlots[i]);
     // A shell that restarts (or another that takes its place) knows nothing of what was reported.
     auto *watcher = new QDBusServiceWatcher(shellService, d->bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &owner) {
-                d->windows.clear();
-                const bool was = isReporting();
-                d->state = owner.isEmpty() ? Impl::State::Absent : Impl::State::Asking;
-                if (was)
-                    Q_EMIT reportingChanged(false);
+                setState(owner.isEmpty() ? State::Absent : State::Waiting);
                 if (!owner.isEmpty())
                     ask();
             });
@@ -103,24 +79,14 @@ GnomeShellDesktop::GnomeShellDesktop(DesktopEntries &entries, Workspace &fallbac
 
 GnomeShellDesktop::~GnomeShellDesktop()
 {
-    if (!d->bus.isConnected())
-        return;
-    d->bus.disconnect(shellService, objectPath, interfaceName, QStringLiteral("FocusChanged"), this,
-                      SLOT(onFocusChanged(QDBusMessage)));
-    d->bus.disconnect(shellService, objectPath, interfaceName, QStringLiteral("WindowsChanged"), this,
-                      SLOT(onWindowsChanged(QDBusMessage)));
-    d->bus.disconnect(shellService, objectPath, interfaceName, QStringLiteral("Disabled"), this,
-                      SLOT(onDisabled(QDBusMessage)));
+    if (d->bus.isConnected())
+        for (int i = 0; i < 3; ++i)
+            d->bus.disconnect(shellService, objectPath, interfaceName, QLatin1String(signalNames[i]), this, signalSlots[i]);
 }
 
 bool GnomeShellDesktop::runsHere()
 {
-    if (!isWaylandSession())
-        return false;
-    if (const std::optional<bool> named = currentDesktopIs(QLatin1String("GNOME")))
-        return *named;
-    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(shellService).value();
+    return isWaylandSessionOf(QLatin1String("GNOME"), shellService);
 }
 
 WindowFacts GnomeShellDesktop::windowFacts(const QVariantMap &window)
@@ -136,29 +102,12 @@ WindowFacts GnomeShellDesktop::windowFacts(const QVariantMap &window)
         facts.appId = text("sandboxedAppId");
     facts.windowClass = text("wmClass");
     facts.windowInstance = text("wmClassInstance");
-    bool ok = false;
-    const qlonglong pid = window.value(QStringLiteral("pid")).toLongLong(&ok);
-    facts.pid = ok && pid > 0 && pid <= qlonglong(std::numeric_limits<quint32>::max()) ? quint32(pid) : 0;
+    facts.pid = reportedPid(window.value(QStringLiteral("pid")));
     return facts;
 }
 
-bool GnomeShellDesktop::isReporting() const
+void GnomeShellDesktop::closeWindows(const QStringList &ids)
 {
-    return d->state == Impl::State::Reporting;
-}
-
-std::optional<RunningApplication> GnomeShellDesktop::frontmostApplication()
-{
-    if (!isReporting())
-        return d->fallback.frontmostApplication();
-    return d->windows.focusedApplication();
-}
-
-bool GnomeShellDesktop::requestQuit(const QString &bundleIdentifier)
-{
-    if (!isReporting())
-        return d->fallback.requestQuit(bundleIdentifier);
-    const QStringList ids = d->windows.windowsOf(bundleIdentifier);
     for (const QString &id : ids) {
         QDBusMessage m = QDBusMessage::createMethodCall(shellService, objectPath, interfaceName,
                                                         QStringLiteral("CloseWindow"));
@@ -167,15 +116,6 @@ bool GnomeShellDesktop::requestQuit(const QString &bundleIdentifier)
         // Whether the window goes is the program's answer; nothing here waits for it.
         d->bus.asyncCall(m, callTimeoutMs);
     }
-    return !ids.isEmpty();
-}
-
-QString GnomeShellDesktop::countingNote()
-{
-    if (d->state != Impl::State::Absent)
-        return {};
-    return QStringLiteral("GNOME loads Plenwick's window extension at your next log-in; until then only X11 windows "
-                          "are counted.");
 }
 
 void GnomeShellDesktop::ask()
@@ -191,23 +131,29 @@ void GnomeShellDesktop::ask()
         const QDBusMessage reply = w->reply();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
             // No extension there (yet): a report that comes later still counts.
-            if (d->state == Impl::State::Asking)
-                d->state = Impl::State::Absent;
+            if (state() == State::Waiting)
+                setState(State::Absent);
             return;
         }
-        const QList<ReportedWindow> windows = windowsOf(reply.arguments().at(0));
+        const QList<ReportedWindow> list = windowsOf(reply.arguments().at(0));
         const QString focused = idOf(reply.arguments().at(1));
-        d->windows.setWindows(windows);
+        windows().setWindows(list);
         std::optional<ReportedWindow> focus;
-        for (const ReportedWindow &window : windows)
+        for (const ReportedWindow &window : list)
             if (window.id == focused)
                 focus = window;
-        d->windows.setFocus(focus);
-        const bool was = isReporting();
-        d->state = Impl::State::Reporting;
-        if (!was)
-            Q_EMIT reportingChanged(true);
+        windows().setFocus(focus);
+        setState(State::Reporting);
     });
+}
+
+void GnomeShellDesktop::heard()
+{
+    if (state() == State::Reporting)
+        return;
+    // Switched on: the whole picture comes with the answer.
+    setState(State::Waiting);
+    ask();
 }
 
 void GnomeShellDesktop::onFocusChanged(const QDBusMessage &message)
@@ -216,13 +162,9 @@ void GnomeShellDesktop::onFocusChanged(const QDBusMessage &message)
     if (args.size() < 2)
         return;
     const QString id = idOf(args.at(0));
-    d->windows.setFocus(id.isEmpty() ? std::nullopt
-                                     : std::optional<ReportedWindow>(ReportedWindow{id, windowFacts(toMap(args.at(1)))}));
-    if (!isReporting()) {
-        // The extension was switched on: the whole picture comes with the answer.
-        d->state = Impl::State::Asking;
-        ask();
-    }
+    windows().setFocus(id.isEmpty() ? std::nullopt
+                                    : std::optional<ReportedWindow>(ReportedWindow{id, windowFacts(reportedMap(args.at(1)))}));
+    heard();
 }
 
 void GnomeShellDesktop::onWindowsChanged(const QDBusMessage &message)
@@ -230,21 +172,14 @@ void GnomeShellDesktop::onWindowsChanged(const QDBusMessage &message)
     const QVariantList args = message.arguments();
     if (args.isEmpty())
         return;
-    d->windows.setWindows(windowsOf(args.at(0)));
-    if (!isReporting()) {
-        d->state = Impl::State::Asking;
-        ask();
-    }
+    windows().setWindows(windowsOf(args.at(0)));
+    heard();
 }
 
 void GnomeShellDesktop::onDisabled(const QDBusMessage &)
 {
     ++d->question;
-    d->windows.clear();
-    const bool was = isReporting();
-    d->state = Impl::State::Absent;
-    if (was)
-        Q_EMIT reportingChanged(false);
+    setState(State::Absent);
 }
 
 } // namespace Platform

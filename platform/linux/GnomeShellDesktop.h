@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/DesktopEntries.h"
-#include "platform/Workspace.h"
-#include "platform/linux/AppIdentity.h"
+#include "platform/linux/ReportedWindows.h"
 
-#include <QObject>
 #include <QVariantMap>
 
 #include <memory>
@@ -16,10 +13,10 @@ namespace Platform {
 // GNOME on Wayland, where no ordinary client may learn which window is in front: Plenwick's GNOME
 // Shell extension (platform/linux/gnome-shell-extension) reports the focused window and the windows
 // of applications over the session bus, and closes a window when asked, as its close button would.
-// Its reports are listened to in the background and every answer comes from what it said last.
-// Until the extension answers (GNOME loads a newly installed one at the next log-in), and while it
-// is switched off, the fallback (XWayland's windows) answers and countingNote() says so.
-class GnomeShellDesktop final : public QObject, public Workspace {
+// Its reports are listened to in the background. Until the extension answers (GNOME loads a newly
+// installed one at the next log-in), and while it is switched off, XWayland's windows are what
+// can be seen, and the screen-time screen says so.
+class GnomeShellDesktop final : public HelperDesktop {
     Q_OBJECT
 public:
     // procRoot: where /proc/<pid>/cgroup is read.
@@ -27,20 +24,10 @@ public:
                       QObject *parent = nullptr);
     ~GnomeShellDesktop() override;
 
-    std::optional<RunningApplication> frontmostApplication() override;
-    bool requestQuit(const QString &bundleIdentifier) override;
-    QString countingNote() override;
-
-    // Whether the extension is reporting.
-    bool isReporting() const;
-
     // A GNOME session on Wayland.
     static bool runsHere();
     // What a window, as the extension describes it, says of its program.
     static WindowFacts windowFacts(const QVariantMap &window);
-
-Q_SIGNALS:
-    void reportingChanged(bool reporting);
 
 private Q_SLOTS:
     void onFocusChanged(const QDBusMessage &message);
@@ -48,7 +35,10 @@ private Q_SLOTS:
     void onDisabled(const QDBusMessage &message);
 
 private:
+    void closeWindows(const QStringList &ids) override;
     void ask();
+    // A report while the extension was not known to run: it was switched on.
+    void heard();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

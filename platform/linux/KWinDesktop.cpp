@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <limits>
 
 namespace Platform {
 
@@ -42,14 +41,7 @@ constexpr int unloadTimeoutMs = 1000;
 constexpr int scriptingWaitMs = 250;
 constexpr int scriptingWaitTries = 40;
 
-QVariantMap toMap(const QVariant &v)
-{
-    if (v.canConvert<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(v.value<QDBusArgument>());
-    return v.toMap();
-}
-
-std::optional<ReportedWindow> reported(const QVariantMap &window)
+std::optional<ReportedWindow> windowOf(const QVariantMap &window)
 {
     const QString id = window.value(QStringLiteral("id")).toString();
     if (id.isEmpty())
@@ -106,15 +98,9 @@ private:
 } // namespace
 
 struct KWinDesktop::Impl {
-    Impl(DesktopEntries &entries, Workspace &f, QString procRoot) : fallback(f), windows(entries, std::move(procRoot)) {}
-
-    enum class State { Loading, Reporting, Refused };
-    Workspace &fallback;
-    ReportedWindows windows;
     QDBusConnection bus = QDBusConnection::sessionBus();
     KWinReports *reports = nullptr;
     bool registered = false;
-    State state = State::Loading;
     QString scriptFile;
     // A script of this process may be loaded in KWin.
     bool loaded = false;
@@ -156,27 +142,29 @@ QString writeScript()
 } // namespace
 
 KWinDesktop::KWinDesktop(DesktopEntries &entries, Workspace &fallback, QString procRoot, QObject *parent)
-    : QObject(parent), d(std::make_unique<Impl>(entries, fallback, std::move(procRoot)))
+    : HelperDesktop(entries, fallback, std::move(procRoot),
+                    QStringLiteral("KDE did not run Plenwick's window script, so only X11 windows are counted."), parent),
+      d(std::make_unique<Impl>())
 {
     d->firstReport.setSingleShot(true);
     d->firstReport.setInterval(firstReportMs);
-    connect(&d->firstReport, &QTimer::timeout, this, [this] { refuse(); });
+    connect(&d->firstReport, &QTimer::timeout, this, [this] { setState(State::Absent); });
 
     d->reports = new KWinReports(this);
     d->reports->windows = [this](const QVariantList &list) {
         QList<ReportedWindow> windows;
         for (const QVariant &item : list)
-            if (const auto w = reported(toMap(item)))
+            if (const auto w = windowOf(reportedMap(item)))
                 windows.append(*w);
-        d->windows.setWindows(windows);
-        reporting();
+        HelperDesktop::windows().setWindows(windows);
+        reported();
     };
     d->reports->activated = [this](const QVariantMap &window) {
-        d->windows.setFocus(reported(window));
-        reporting();
+        HelperDesktop::windows().setFocus(windowOf(window));
+        reported();
     };
     d->reports->poll = [this](const QDBusMessage &call) {
-        reporting();
+        reported();
         if (!d->toClose.isEmpty()) {
             answer(call, std::exchange(d->toClose, {}));
             return;
@@ -194,25 +182,25 @@ KWinDesktop::KWinDesktop(DesktopEntries &entries, Workspace &fallback, QString p
     };
 
     if (!d->bus.isConnected() || !d->bus.interface()) {
-        d->state = Impl::State::Refused;
+        setState(State::Absent);
         return;
     }
     // The service comes first, so that the script finds it from its first report on.
     if (!d->bus.registerObject(ownPath, d->reports, QDBusConnection::ExportScriptableSlots)) {
-        d->state = Impl::State::Refused;
+        setState(State::Absent);
         return;
     }
     const auto claim = d->bus.interface()->registerService(ownService, QDBusConnectionInterface::DontQueueService,
                                                            QDBusConnectionInterface::DontAllowReplacement);
     if (!claim.isValid() || claim.value() != QDBusConnectionInterface::ServiceRegistered) {
         d->bus.unregisterObject(ownPath);
-        d->state = Impl::State::Refused;
+        setState(State::Absent);
         return;
     }
     d->registered = true;
     d->scriptFile = writeScript();
     if (d->scriptFile.isEmpty()) {
-        d->state = Impl::State::Refused;
+        setState(State::Absent);
         return;
     }
     // KWin starting later, or again after a crash, knows nothing of the script.
@@ -242,12 +230,7 @@ QString KWinDesktop::scriptName()
 
 bool KWinDesktop::runsHere()
 {
-    if (!isWaylandSession())
-        return false;
-    if (const std::optional<bool> named = currentDesktopIs(QLatin1String("KDE")))
-        return *named;
-    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(kwinService).value();
+    return isWaylandSessionOf(QLatin1String("KDE"), kwinService);
 }
 
 WindowFacts KWinDesktop::windowFacts(const QVariantMap &window)
@@ -260,42 +243,17 @@ WindowFacts KWinDesktop::windowFacts(const QVariantMap &window)
         facts.appId.chop(8);
     facts.windowClass = text("resourceClass");
     facts.windowInstance = text("resourceName");
-    bool ok = false;
-    const qlonglong pid = window.value(QStringLiteral("pid")).toLongLong(&ok);
-    facts.pid = ok && pid > 0 && pid <= qlonglong(std::numeric_limits<quint32>::max()) ? quint32(pid) : 0;
+    facts.pid = reportedPid(window.value(QStringLiteral("pid")));
     return facts;
 }
 
-bool KWinDesktop::isReporting() const
+void KWinDesktop::closeWindows(const QStringList &ids)
 {
-    return d->state == Impl::State::Reporting;
-}
-
-std::optional<RunningApplication> KWinDesktop::frontmostApplication()
-{
-    if (!isReporting())
-        return d->fallback.frontmostApplication();
-    return d->windows.focusedApplication();
-}
-
-bool KWinDesktop::requestQuit(const QString &bundleIdentifier)
-{
-    if (!isReporting())
-        return d->fallback.requestQuit(bundleIdentifier);
-    const QStringList ids = d->windows.windowsOf(bundleIdentifier);
     for (const QString &id : ids)
         if (!d->toClose.contains(id))
             d->toClose.append(id);
-    if (!d->toClose.isEmpty() && !d->polls.isEmpty())
+    if (!d->polls.isEmpty())
         answer(d->polls.takeFirst().call, std::exchange(d->toClose, {}));
-    return !ids.isEmpty();
-}
-
-QString KWinDesktop::countingNote()
-{
-    if (d->state != Impl::State::Refused)
-        return {};
-    return QStringLiteral("KDE did not run Plenwick's window script, so only X11 windows are counted.");
 }
 
 void KWinDesktop::load()
@@ -314,7 +272,7 @@ void KWinDesktop::load()
         if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
             || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
             if (++d->earlyTries > scriptingWaitTries) {
-                refuse();
+                setState(State::Absent);
                 return;
             }
             QTimer::singleShot(scriptingWaitMs, this, [this, attempt] {
@@ -328,7 +286,7 @@ void KWinDesktop::load()
                 return;
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
                 || reply.arguments().constFirst().toInt() < 0) {
-                refuse();
+                setState(State::Absent);
                 return;
             }
             d->loaded = true;
@@ -336,7 +294,7 @@ void KWinDesktop::load()
                 if (attempt != d->attempt)
                     return;
                 if (reply.type() != QDBusMessage::ReplyMessage)
-                    refuse();
+                    setState(State::Absent);
                 else if (!isReporting())
                     d->firstReport.start();
             });
@@ -362,36 +320,19 @@ void KWinDesktop::answer(const QDBusMessage &poll, const QStringList &ids)
     d->bus.send(poll.createReply(QVariant::fromValue(ids)));
 }
 
-void KWinDesktop::reporting()
+void KWinDesktop::reported()
 {
     d->firstReport.stop();
-    if (d->state == Impl::State::Reporting)
-        return;
-    d->state = Impl::State::Reporting;
-    Q_EMIT reportingChanged(true);
-}
-
-void KWinDesktop::refuse()
-{
-    const bool was = isReporting();
-    d->firstReport.stop();
-    d->windows.clear();
-    d->state = Impl::State::Refused;
-    if (was)
-        Q_EMIT reportingChanged(false);
+    setState(State::Reporting);
 }
 
 void KWinDesktop::forget()
 {
-    const bool was = isReporting();
     ++d->attempt;
     d->firstReport.stop();
-    d->windows.clear();
     d->polls.clear();
     d->toClose.clear();
-    d->state = Impl::State::Loading;
-    if (was)
-        Q_EMIT reportingChanged(false);
+    setState(State::Waiting);
 }
 
 void KWinDesktop::unload()

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/DesktopEntries.h"
-#include "platform/Workspace.h"
-#include "platform/linux/AppIdentity.h"
+#include "platform/linux/ReportedWindows.h"
 
-#include <QObject>
 #include <QVariantMap>
 
 #include <functional>
@@ -19,22 +16,15 @@ namespace Platform {
 // scripting interface when this starts, reports the active window and the windows of applications
 // to this process's own service on the session bus, and closes the windows it is asked to close.
 // Reports are taken from KWin alone. Until the script first reports, and where KWin will not run
-// it, the fallback (XWayland's windows) answers; countingNote() says so when KWin refused.
-class KWinDesktop final : public QObject, public Workspace {
+// it, XWayland's windows are what can be seen; the screen-time screen says so when KWin refused.
+class KWinDesktop final : public HelperDesktop {
     Q_OBJECT
 public:
     // procRoot: where /proc/<pid>/cgroup is read.
     KWinDesktop(DesktopEntries &entries, Workspace &fallback, QString procRoot = QStringLiteral("/proc"),
                 QObject *parent = nullptr);
-    // Unloads the script.
+    // Takes the script out of KWin.
     ~KWinDesktop() override;
-
-    std::optional<RunningApplication> frontmostApplication() override;
-    bool requestQuit(const QString &bundleIdentifier) override;
-    QString countingNote() override;
-
-    // Whether the script is reporting.
-    bool isReporting() const;
 
     // A KDE Plasma session on Wayland.
     static bool runsHere();
@@ -43,15 +33,13 @@ public:
     // The name under which KWin knows the script.
     static QString scriptName();
 
-Q_SIGNALS:
-    void reportingChanged(bool reporting);
-
 private:
+    void closeWindows(const QStringList &ids) override;
     void load();
     void call(const QString &method, const QVariantList &arguments, std::function<void(const QDBusMessage &)> done);
     void answer(const QDBusMessage &poll, const QStringList &ids);
-    void reporting();
-    void refuse();
+    void reported();
+    // KWin went or came back: nothing it reported holds.
     void forget();
     void unload();
     struct Impl;

@@ -1,5 +1,11 @@
 #include "platform/linux/ReportedWindows.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <limits>
+
 namespace Platform {
 
 namespace {
@@ -83,6 +89,48 @@ QStringList ReportedWindows::windowsOf(const QString &bundleIdentifier)
     return ids;
 }
 
+HelperDesktop::HelperDesktop(DesktopEntries &entries, Workspace &fallback, QString procRoot, QString absentNote,
+                             QObject *parent)
+    : QObject(parent), m_fallback(fallback), m_windows(entries, std::move(procRoot)), m_absentNote(std::move(absentNote))
+{
+}
+
+std::optional<RunningApplication> HelperDesktop::frontmostApplication()
+{
+    if (!isReporting())
+        return m_fallback.frontmostApplication();
+    return m_windows.focusedApplication();
+}
+
+bool HelperDesktop::requestQuit(const QString &bundleIdentifier)
+{
+    if (!isReporting())
+        return m_fallback.requestQuit(bundleIdentifier);
+    const QStringList ids = m_windows.windowsOf(bundleIdentifier);
+    if (!ids.isEmpty())
+        closeWindows(ids);
+    return !ids.isEmpty();
+}
+
+QString HelperDesktop::countingNote()
+{
+    return m_state == State::Absent ? m_absentNote : QString();
+}
+
+void HelperDesktop::setState(State state)
+{
+    if (state == m_state)
+        return;
+    const bool was = isReporting();
+    m_state = state;
+    if (was) {
+        m_windows.clear();
+        Q_EMIT reportingChanged(false);
+    } else if (isReporting()) {
+        Q_EMIT reportingChanged(true);
+    }
+}
+
 bool isWaylandSession()
 {
     const QString type = qEnvironmentVariable("XDG_SESSION_TYPE");
@@ -100,6 +148,30 @@ std::optional<bool> currentDesktopIs(QLatin1String name)
         if (d.trimmed().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool isWaylandSessionOf(QLatin1String desktop, const QString &compositorService)
+{
+    if (!isWaylandSession())
+        return false;
+    if (const std::optional<bool> named = currentDesktopIs(desktop))
+        return *named;
+    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(compositorService).value();
+}
+
+QVariantMap reportedMap(const QVariant &value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+quint32 reportedPid(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong pid = value.toLongLong(&ok);
+    return ok && pid > 0 && pid <= qlonglong(std::numeric_limits<quint32>::max()) ? quint32(pid) : 0;
 }
 
 } // namespace Platform

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/Workspace.h"
 #include "platform/linux/AppIdentity.h"
 
 #include <QHash>
 #include <QLatin1String>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <utility>
@@ -52,11 +55,56 @@ private:
     std::optional<std::pair<QString, Known>> m_focus;
 };
 
+// The workspace of a Wayland desktop whose compositor has a helper of Plenwick's in it. While the
+// helper reports, the answers come from what it said last, and a request to quit becomes one close
+// per window of the application; before it answers and where it does not, the fallback (XWayland's
+// windows) answers, and countingNote() gives the desktop's sentence while it cannot be had.
+class HelperDesktop : public QObject, public Workspace {
+    Q_OBJECT
+public:
+    std::optional<RunningApplication> frontmostApplication() final;
+    bool requestQuit(const QString &bundleIdentifier) final;
+    QString countingNote() final;
+
+    // Whether the helper is reporting.
+    bool isReporting() const { return m_state == State::Reporting; }
+
+Q_SIGNALS:
+    void reportingChanged(bool reporting);
+
+protected:
+    // Waiting: for the helper's first report (no note meanwhile). Absent: it cannot be had.
+    enum class State { Waiting, Reporting, Absent };
+
+    HelperDesktop(DesktopEntries &entries, Workspace &fallback, QString procRoot, QString absentNote, QObject *parent);
+
+    ReportedWindows &windows() { return m_windows; }
+    State state() const { return m_state; }
+    // Out of Reporting, what was reported is forgotten.
+    void setState(State state);
+    // Asks the helper to close the windows, each once.
+    virtual void closeWindows(const QStringList &ids) = 0;
+
+private:
+    Workspace &m_fallback;
+    ReportedWindows m_windows;
+    QString m_absentNote;
+    State m_state = State::Waiting;
+};
+
 // Whether this process runs in a Wayland session (XDG_SESSION_TYPE, or a Wayland display where
 // the session type is not set).
 bool isWaylandSession();
 // Whether XDG_CURRENT_DESKTOP names the desktop (any of its colon-separated names, in any case);
 // absent when it names none at all.
 std::optional<bool> currentDesktopIs(QLatin1String name);
+// A Wayland session of the desktop: XDG_CURRENT_DESKTOP names it, or, naming none, its
+// compositor's name is on the session bus.
+bool isWaylandSessionOf(QLatin1String desktop, const QString &compositorService);
+
+// A dictionary as a helper's D-Bus message carries it, inside a variant or not; empty otherwise.
+QVariantMap reportedMap(const QVariant &value);
+// A process id as a helper reports it, in any number type; 0 when it names no process.
+quint32 reportedPid(const QVariant &value);
 
 } // namespace Platform

@@ -31,16 +31,6 @@ private:
     MemoryDesktopEntries entries;
     QTemporaryDir proc;
 
-    void check(const WindowFacts &facts, const std::optional<QString> &id, const std::optional<QString> &name)
-    {
-        const auto app = identifyApplication(entries, facts, proc.path());
-        QCOMPARE(app.has_value(), id.has_value() || name.has_value());
-        if (!app)
-            return;
-        QCOMPARE(app->bundleIdentifier, id);
-        QCOMPARE(app->localizedName, name);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -57,73 +47,74 @@ private Q_SLOTS:
                      "app-flatpak-org.mozilla.Thunderbird-41235.scope\n");
     }
 
-    void gnomeWindows_data()
+    // Rows name the helper whose description of a window they give.
+    void windowFacts_data()
     {
+        QTest::addColumn<QString>("helper");
         QTest::addColumn<QVariantMap>("window");
         QTest::addColumn<std::optional<QString>>("id");
         QTest::addColumn<std::optional<QString>>("name");
         const auto s = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
         const std::optional<QString> none;
+        const QString gnome = QStringLiteral("gnome");
+        const QString kwin = QStringLiteral("kwin");
 
-        QTest::newRow("Wayland app id")
-            << QVariantMap{{"appId", s("org.gnome.TextEditor")}, {"pid", 77u}, {"title", s("notes.txt")}}
+        QTest::newRow("GNOME: Wayland app id")
+            << gnome << QVariantMap{{"appId", s("org.gnome.TextEditor")}, {"pid", 77u}, {"title", s("notes.txt")}}
             << std::optional<QString>("org.gnome.TextEditor") << std::optional<QString>("Text Editor");
-        QTest::newRow("X11 window's GTK id before its class")
-            << QVariantMap{{"gtkApplicationId", s("org.gnome.TextEditor")}, {"wmClass", s("Firefox-esr")}}
+        QTest::newRow("GNOME: X11 window's GTK id before its class")
+            << gnome << QVariantMap{{"gtkApplicationId", s("org.gnome.TextEditor")}, {"wmClass", s("Firefox-esr")}}
             << std::optional<QString>("org.gnome.TextEditor") << std::optional<QString>("Text Editor");
-        QTest::newRow("X11 class matched by StartupWMClass")
-            << QVariantMap{{"wmClass", s("Firefox-esr")}, {"wmClassInstance", s("Navigator")}}
+        QTest::newRow("GNOME: X11 class matched by StartupWMClass")
+            << gnome << QVariantMap{{"wmClass", s("Firefox-esr")}, {"wmClassInstance", s("Navigator")}}
             << std::optional<QString>("firefox-esr") << std::optional<QString>("Firefox ESR");
-        QTest::newRow("sandbox id where nothing is stated")
-            << QVariantMap{{"sandboxedAppId", s("org.mozilla.Thunderbird")}, {"wmClass", s("thunderbird")}}
+        QTest::newRow("GNOME: sandbox id where nothing is stated")
+            << gnome << QVariantMap{{"sandboxedAppId", s("org.mozilla.Thunderbird")}, {"wmClass", s("thunderbird")}}
             << std::optional<QString>("org.mozilla.Thunderbird") << std::optional<QString>("Thunderbird");
-        QTest::newRow("stated id before the sandbox's")
-            << QVariantMap{{"appId", s("org.gnome.TextEditor")}, {"sandboxedAppId", s("org.mozilla.Thunderbird")}}
+        QTest::newRow("GNOME: stated id before the sandbox's")
+            << gnome << QVariantMap{{"appId", s("org.gnome.TextEditor")}, {"sandboxedAppId", s("org.mozilla.Thunderbird")}}
             << std::optional<QString>("org.gnome.TextEditor") << std::optional<QString>("Text Editor");
-        QTest::newRow("nothing stated: the sandbox from the pid")
-            << QVariantMap{{"pid", flatpakPid}} << std::optional<QString>("org.mozilla.Thunderbird")
+        QTest::newRow("GNOME: nothing stated, the sandbox from the pid")
+            << gnome << QVariantMap{{"pid", flatpakPid}} << std::optional<QString>("org.mozilla.Thunderbird")
             << std::optional<QString>("Thunderbird");
-        QTest::newRow("this application's own window")
-            << QVariantMap{{"pid", quint32(getpid())}} << std::optional<QString>(QLatin1String(applicationId)) << none;
-        QTest::newRow("a pid that cannot be one is not read") << QVariantMap{{"pid", -5}} << none << none;
-        QTest::newRow("a window that tells nothing") << QVariantMap{{"title", s("Untitled")}} << none << none;
-    }
-    void gnomeWindows()
-    {
-        QFETCH(QVariantMap, window);
-        QFETCH(std::optional<QString>, id);
-        QFETCH(std::optional<QString>, name);
-        check(GnomeShellDesktop::windowFacts(window), id, name);
-    }
+        QTest::newRow("GNOME: this application's own window")
+            << gnome << QVariantMap{{"pid", quint32(getpid())}} << std::optional<QString>(QLatin1String(applicationId))
+            << none;
+        QTest::newRow("GNOME: a pid that cannot be one is not read") << gnome << QVariantMap{{"pid", -5}} << none << none;
+        QTest::newRow("GNOME: a window that tells nothing") << gnome << QVariantMap{{"title", s("Untitled")}} << none
+                                                            << none;
 
-    void kwinWindows_data()
-    {
-        QTest::addColumn<QVariantMap>("window");
-        QTest::addColumn<std::optional<QString>>("id");
-        QTest::addColumn<std::optional<QString>>("name");
-        const auto s = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
-
-        QTest::newRow("Wayland window: desktop file name")
+        QTest::newRow("KWin: Wayland window's desktop file name")
+            << kwin
             << QVariantMap{{"desktopFileName", s("org.kde.konsole")}, {"resourceClass", s("org.kde.konsole")},
                            {"resourceName", s("konsole")}, {"pid", 91}}
             << std::optional<QString>("org.kde.konsole") << std::optional<QString>("Konsole");
-        QTest::newRow("desktop file name with its suffix")
-            << QVariantMap{{"desktopFileName", s("org.kde.konsole.desktop")}}
+        QTest::newRow("KWin: desktop file name with its suffix")
+            << kwin << QVariantMap{{"desktopFileName", s("org.kde.konsole.desktop")}}
             << std::optional<QString>("org.kde.konsole") << std::optional<QString>("Konsole");
-        QTest::newRow("X11 window without one: its class")
+        QTest::newRow("KWin: X11 window without one, its class")
+            << kwin
             << QVariantMap{{"desktopFileName", s("")}, {"resourceClass", s("Firefox-esr")}, {"resourceName", s("Navigator")}}
             << std::optional<QString>("firefox-esr") << std::optional<QString>("Firefox ESR");
         // A script's numbers may come as floating point.
-        QTest::newRow("pid as a double") << QVariantMap{{"pid", double(flatpakPid)}}
-                                         << std::optional<QString>("org.mozilla.Thunderbird")
-                                         << std::optional<QString>("Thunderbird");
+        QTest::newRow("KWin: pid as a double") << kwin << QVariantMap{{"pid", double(flatpakPid)}}
+                                               << std::optional<QString>("org.mozilla.Thunderbird")
+                                               << std::optional<QString>("Thunderbird");
     }
-    void kwinWindows()
+    void windowFacts()
     {
+        QFETCH(QString, helper);
         QFETCH(QVariantMap, window);
         QFETCH(std::optional<QString>, id);
         QFETCH(std::optional<QString>, name);
-        check(KWinDesktop::windowFacts(window), id, name);
+        const WindowFacts facts = helper == QLatin1String("gnome") ? GnomeShellDesktop::windowFacts(window)
+                                                                   : KWinDesktop::windowFacts(window);
+        const auto app = identifyApplication(entries, facts, proc.path());
+        QCOMPARE(app.has_value(), id.has_value() || name.has_value());
+        if (!app)
+            return;
+        QCOMPARE(app->bundleIdentifier, id);
+        QCOMPARE(app->localizedName, name);
     }
 
     // The front and the windows of an application follow each report; a window that changes what it

@@ -40,12 +40,20 @@ protected:
                                   fakes.appearance};
     }
 
-    // The names the session's desktop entries give the clients' app ids.
-    void installEntries()
+    // The session of a Wayland desktop, with the names its desktop entries give the clients' app ids.
+    // Empty when it is up, else what failed.
+    QString startSession(bool systemBus, const char *desktop)
     {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return QStringLiteral("dbus-daemon is not installed");
+        if (const QString failed = rig.start(systemBus); !failed.isEmpty())
+            return failed;
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
         for (const char *name : {"Writer", "Reader", "Editor", "Notes"})
             rig.installDesktopEntry(QStringLiteral("org.example.") + QLatin1String(name), QLatin1String(name));
         entries = std::make_unique<Platform::XdgDesktopEntries>();
+        return {};
     }
 
     std::optional<QString> frontId() { return frontApp() ? frontApp()->bundleIdentifier : std::nullopt; }
@@ -66,6 +74,17 @@ protected:
             QTest::qWait(10);
         }
         return frontId() == std::optional<QString>(id);
+    }
+
+    // The window in front is what the compositor's helper said last; XWayland is not asked.
+    void followsTheFrontWindow()
+    {
+        fakes.workspace.lookups = 0;
+        QVERIFY(toFront(QStringLiteral("org.example.Reader 1"), QStringLiteral("org.example.Reader")));
+        QCOMPARE(frontApp()->localizedName, std::optional<QString>(QStringLiteral("Reader")));
+        QVERIFY(toFront(QStringLiteral("org.example.Writer 2"), QStringLiteral("org.example.Writer")));
+        QVERIFY(!workspace().requestQuit(QStringLiteral("org.example.Missing")));
+        QVERIFY(!fakes.workspace.lookups);
     }
 
     void countsEachClientPerHour()

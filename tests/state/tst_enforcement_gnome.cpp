@@ -98,13 +98,8 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("gnome-shell")).isEmpty())
             QSKIP("gnome-shell is not installed");
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        const QString failed = rig.start(true);
+        const QString failed = startSession(true, "GNOME");
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        qputenv("XDG_SESSION_TYPE", "wayland");
-        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-        installEntries();
 
         // Installed and switched on as run.sh does it.
         QProcess install;
@@ -173,15 +168,7 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<Platform::GnomeShellDesktop *>(&chosen.workspace));
     }
 
-    void followsTheFocusedWindow()
-    {
-        fakes.workspace.lookups = 0;
-        QVERIFY(toFront(QStringLiteral("org.example.Reader 1"), QStringLiteral("org.example.Reader")));
-        QCOMPARE(frontApp()->localizedName, std::optional<QString>(QStringLiteral("Reader")));
-        QVERIFY(toFront(QStringLiteral("org.example.Writer 2"), QStringLiteral("org.example.Writer")));
-        QVERIFY(!desktop->requestQuit(QStringLiteral("org.example.Missing")));
-        QVERIFY(!fakes.workspace.lookups);
-    }
+    void followsTheFrontWindow() { WaylandEnforcement::followsTheFrontWindow(); }
 
     // Only the shell's own connection speaks for the extension.
     void ignoresReportsFromOthers()

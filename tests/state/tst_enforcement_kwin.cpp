@@ -89,13 +89,8 @@ private Q_SLOTS:
         const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
         if (kwin.isEmpty())
             QSKIP("kwin_wayland is not installed");
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        const QString failed = rig.start(false);
+        const QString failed = startSession(false, "KDE");
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        qputenv("XDG_SESSION_TYPE", "wayland");
-        qputenv("XDG_CURRENT_DESKTOP", "KDE");
-        installEntries();
 
         // Made before KWin runs, as at a log-in where Plenwick starts first.
         desktop = std::make_unique<Platform::KWinDesktop>(*entries, fakes.workspace);
@@ -127,15 +122,7 @@ private Q_SLOTS:
         QVERIFY(desktop->isReporting());
     }
 
-    void followsTheActiveWindow()
-    {
-        fakes.workspace.lookups = 0;
-        QVERIFY(toFront(QStringLiteral("org.example.Reader 1"), QStringLiteral("org.example.Reader")));
-        QCOMPARE(frontApp()->localizedName, std::optional<QString>(QStringLiteral("Reader")));
-        QVERIFY(toFront(QStringLiteral("org.example.Writer 2"), QStringLiteral("org.example.Writer")));
-        QVERIFY(!desktop->requestQuit(QStringLiteral("org.example.Missing")));
-        QVERIFY(!fakes.workspace.lookups);
-    }
+    void followsTheFrontWindow() { WaylandEnforcement::followsTheFrontWindow(); }
 
     void countsEachClientPerHour() { WaylandEnforcement::countsEachClientPerHour(); }
 
