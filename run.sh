@@ -18,4 +18,7 @@ cmake --build "$build" --target plenwick
 # The desktop entry (with the wrenfold:// sign-in callback) and the icon, for this build.
 ./tools/install-desktop-entry.sh "$PWD/$build/plenwick"
 
+# Under GNOME on Wayland only a Shell extension can tell which window is in front; elsewhere this does nothing.
+./tools/install-gnome-extension.sh || echo "Plenwick's GNOME Shell extension could not be installed." >&2
+
 exec "$build/plenwick" "$@"

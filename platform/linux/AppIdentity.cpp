@@ -13,10 +13,17 @@ std::optional<RunningApplication> identifyApplication(DesktopEntries &entries, c
                                                       const QString &procRoot)
 {
     RunningApplication app;
-    // 1. The id the program states for itself.
+    std::optional<DesktopEntry> entry;
+    // 1. The id the program states for itself. It names the program's desktop entry where one has
+    //    that id (GTK and Qt programs set it so); otherwise it is read the way a window class is
+    //    (a Wayland app id such as "Code"), and one that matches no entry stays as stated.
     const QString stated = facts.appId.trimmed();
-    if (!stated.isEmpty())
-        app.bundleIdentifier = stated;
+    if (!stated.isEmpty()) {
+        entry = entries.find(stated);
+        if (!entry)
+            entry = entries.findByWindowClass(stated);
+        app.bundleIdentifier = entry ? entry->id : stated;
+    }
     // 2. This application's own windows, whether or not its desktop entry is installed;
     //    else a sandboxed program's id, from its process's control group.
     if (!app.bundleIdentifier && facts.pid > 0) {
@@ -27,10 +34,9 @@ std::optional<RunningApplication> identifyApplication(DesktopEntries &entries, c
             if (f.open(QIODevice::ReadOnly))
                 app.bundleIdentifier = sandboxAppId(f.read(64 * 1024));
         }
+        if (app.bundleIdentifier)
+            entry = entries.find(*app.bundleIdentifier);
     }
-    std::optional<DesktopEntry> entry;
-    if (app.bundleIdentifier)
-        entry = entries.find(*app.bundleIdentifier);
     // 3. The window class, matched against the desktop entries.
     if (!app.bundleIdentifier) {
         entry = entries.findByWindowClass(facts.windowClass);
@@ -48,17 +54,6 @@ std::optional<RunningApplication> identifyApplication(DesktopEntries &entries, c
     if (!app.bundleIdentifier && !app.localizedName)
         return std::nullopt;
     return app;
-}
-
-WindowFacts appIdFacts(DesktopEntries &entries, const QString &appId)
-{
-    WindowFacts facts;
-    const QString id = appId.trimmed();
-    if (id.isEmpty() || entries.find(id) || !entries.findByWindowClass(id))
-        facts.appId = id;
-    else
-        facts.windowClass = id;
-    return facts;
 }
 
 std::optional<QString> sandboxAppId(const QByteArray &cgroup)

@@ -22,17 +22,12 @@ struct WindowFacts {
 };
 
 // Turns a window's facts into the application as the rest of the app knows it: the desktop-file
-// id (this app's own windows by their pid, sandboxed programs by their control group, else the
-// stated id or the window class matched against the installed entries) and the name to show.
+// id (the stated id, read as an entry's id or else as a window class; this app's own windows by
+// their pid; sandboxed programs by their control group; else the window class matched against
+// the installed entries) and the name to show.
 // Absent when the window tells nothing. procRoot is where /proc/<pid>/cgroup is read.
 std::optional<RunningApplication> identifyApplication(DesktopEntries &entries, const WindowFacts &facts,
                                                       const QString &procRoot = QStringLiteral("/proc"));
-
-// The facts of a window that a Wayland compositor knows by its app id alone. The id names the
-// program's desktop entry where one has that id (GTK and Qt programs set it so); otherwise it is
-// read the way X11's window class is, against the entries' StartupWMClass and ids in any case;
-// an id that matches no entry stays the id the program states for itself.
-WindowFacts appIdFacts(DesktopEntries &entries, const QString &appId);
 
 // The application id from the text of /proc/<pid>/cgroup of a sandboxed application
 // (flatpak "app-flatpak-<id>-<n>.scope", snap "snap.<name>.<app>-<uuid>.scope"), or absent.

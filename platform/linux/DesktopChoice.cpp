@@ -37,7 +37,11 @@ SessionFacts SessionFacts::fromEnvironment()
 
 bool SessionFacts::isWayland() const
 {
-    return !waylandDisplay.isEmpty() || sessionType == QLatin1String("wayland");
+    // A session that states its type is believed: a Wayland display inside an X11 session is a
+    // nested compositor, not the desktop.
+    if (!sessionType.isEmpty())
+        return sessionType == QLatin1String("wayland");
+    return !waylandDisplay.isEmpty();
 }
 
 SessionChoice chooseSession(const SessionFacts &facts)
@@ -46,10 +50,12 @@ SessionChoice chooseSession(const SessionFacts &facts)
         return {Desktop::X11, IdleSource::X11};
     if (facts.waylandGlobals.contains(QLatin1String("zwlr_foreign_toplevel_manager_v1")))
         return {Desktop::Wlroots, waylandIdle(facts.waylandGlobals)};
+    // Where no desktop is named, the compositor's name on the session bus tells.
+    const bool unnamed = facts.currentDesktop.trimmed().isEmpty();
     // GNOME keeps Mutter's idle monitor, which answers there.
-    if (names(facts.currentDesktop, QLatin1String("GNOME")))
+    if (names(facts.currentDesktop, QLatin1String("GNOME")) || (unnamed && facts.busNames.contains(gnomeShellService)))
         return {Desktop::Gnome, IdleSource::SessionBus};
-    if (names(facts.currentDesktop, QLatin1String("KDE")))
+    if (names(facts.currentDesktop, QLatin1String("KDE")) || (unnamed && facts.busNames.contains(kwinService)))
         return {Desktop::Kde, waylandIdle(facts.waylandGlobals)};
     return {Desktop::OtherWayland, waylandIdle(facts.waylandGlobals)};
 }

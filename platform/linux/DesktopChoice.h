@@ -22,6 +22,10 @@ enum class IdleSource {
     KdeIdle,       // the compositor's older org_kde_kwin_idle
 };
 
+// The session-bus names of the compositors whose own helpers report windows.
+inline constexpr QLatin1String gnomeShellService("org.gnome.Shell");
+inline constexpr QLatin1String kwinService("org.kde.KWin");
+
 // What the session offers, as seen at start.
 struct SessionFacts {
     QString waylandDisplay; // WAYLAND_DISPLAY
@@ -29,6 +33,8 @@ struct SessionFacts {
     QString currentDesktop; // XDG_CURRENT_DESKTOP: names joined by ':'
     // The interfaces the Wayland compositor announces; empty when there is none or it did not answer.
     QStringList waylandGlobals;
+    // Which of the compositors' bus names answer; asked only where no desktop is named.
+    QStringList busNames;
 
     // The environment's part; the globals are left for the caller to ask.
     static SessionFacts fromEnvironment();

@@ -2,6 +2,8 @@
 
 #include "platform/linux/BrowserSignIn.h"
 #include "platform/linux/DesktopChoice.h"
+#include "platform/linux/GnomeShellDesktop.h"
+#include "platform/linux/KWinDesktop.h"
 #include "platform/linux/LinuxAppearance.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/Logind.h"
@@ -14,6 +16,9 @@
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/XdgDesktopEntries.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
 namespace Platform {
 
 namespace {
@@ -22,6 +27,20 @@ namespace {
 const char *const onlyX11Note =
     "Only X11 windows can be counted on this desktop. Time in programs that run natively on Wayland "
     "is not counted, and limits cannot ask them to quit.";
+
+// The compositors whose own helpers can report windows, as far as the session bus knows them.
+QStringList compositorNames()
+{
+    QStringList names;
+    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return names;
+    for (const QLatin1String name : {gnomeShellService, kwinService}) {
+        if (bus->isServiceRegistered(name).value())
+            names.append(name);
+    }
+    return names;
+}
 
 struct LinuxSet {
     XdgDesktopEntries desktopEntries;
@@ -37,6 +56,8 @@ struct LinuxSet {
     // The desktop's own answers where it is a Wayland one; what is not needed is not kept.
     std::unique_ptr<WaylandConnection> wayland;
     std::unique_ptr<WlrootsWorkspace> wlroots;
+    // GNOME and KDE: a helper inside the compositor reports every window, X11's included.
+    std::unique_ptr<Workspace> compositor;
     std::unique_ptr<WaylandIdle> waylandIdle;
     std::unique_ptr<SessionIdle> sessionIdle;
     Workspace *workspace = &x11;
@@ -48,6 +69,8 @@ struct LinuxSet {
         if (facts.isWayland()) {
             wayland = std::make_unique<WaylandConnection>();
             facts.waylandGlobals = wayland->globals();
+            if (facts.currentDesktop.trimmed().isEmpty())
+                facts.busNames = compositorNames();
         }
         const SessionChoice choice = chooseSession(facts);
         chooseWorkspace(choice.desktop);
@@ -69,8 +92,14 @@ struct LinuxSet {
             }
             wlroots.reset();
             break;
-        case Desktop::Gnome: // GNOME Shell's and KWin's own backends serve these two
+        case Desktop::Gnome:
+            compositor = std::make_unique<GnomeShellDesktop>(desktopEntries, x11);
+            workspace = compositor.get();
+            return;
         case Desktop::Kde:
+            compositor = std::make_unique<KWinDesktop>(desktopEntries, x11);
+            workspace = compositor.get();
+            return;
         case Desktop::OtherWayland:
             break;
         }

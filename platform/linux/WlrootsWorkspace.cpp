@@ -131,7 +131,7 @@ struct WlrootsWorkspace::Impl {
 
     std::optional<RunningApplication> identify(const QString &appId)
     {
-        return identifyApplication(entries, appIdFacts(entries, appId));
+        return identifyApplication(entries, WindowFacts{appId, {}, {}, 0});
     }
 };
 
