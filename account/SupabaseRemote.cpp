@@ -119,7 +119,6 @@ public:
     bool Int64(int64_t i) { return number(Json::numberOf(i)); }
     bool Uint64(uint64_t u) { return number(Json::numberOf(u)); }
     bool Double(double d) { return number(Json::numberOf(d)); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *s, rapidjson::SizeType n, bool)
     {
         if (m_state == State::column)
