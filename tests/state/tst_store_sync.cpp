@@ -208,6 +208,31 @@ private slots:
         QVERIFY(f.store->loadedAt() != loadedAt);
     }
 
+    // RapidJSON's own conversion of this number read past the end of its table of powers: the
+    // first pull crashed the app. Now the page is refused like any other it cannot read.
+    void aServerNumberNoDoubleHoldsFailsThePullOnly()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        const QString id = QStringLiteral("6f1c2a7e-0d4b-4c9e-9a51-3b8f2d6e7a10");
+        f.server.putRow(QStringLiteral("tasks"), QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("user_id"), ann},
+                                                             {QStringLiteral("title"), QStringLiteral("From the web")},
+                                                             {QStringLiteral("date"), QStringLiteral("2026-01-01")},
+                                                             {QStringLiteral("sort_order"), 7}});
+        f.server.rewriteNext(StandIn::match("GET", QStringLiteral("/rest/v1/tasks")), 1, [](QByteArray body) {
+            return body.replace(R"("sort_order":7)",
+                                R"("sort_order":0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400)");
+        });
+        f.signIn(QStringLiteral("ann@example.com"));
+        QVERIFY(f.store->error());
+        QVERIFY2(f.store->error()->startsWith(QStringLiteral("tasks: ")), qPrintable(*f.store->error()));
+        QCOMPARE(f.store->loadedAt(), std::nullopt);
+
+        QCoro::waitFor(f.store->load());
+        QVERIFY(f.store->loadedAt());
+        QVERIFY(hasTask(*f.store, id));
+    }
+
     void aLoadWhoseRoundFailedToSendStillCompletes()
     {
         StoreServer f;
