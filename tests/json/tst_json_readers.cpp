@@ -2,11 +2,7 @@
 // server's row pages, held against the QJsonDocument decoders and writers they stand in for:
 // whatever a quick reader takes must read exactly as the QJsonDocument decoder reads it (and
 // what that decoder refuses stays refused), and the writers give the bytes QJsonDocument gave.
-#include "account/AccountError.h"
-#include "account/SupabaseRemote.h"
-#include "sync/RowsText.h"
-#include "tracking/LimitSettings.h"
-#include "tracking/UsageFile.h"
+#include "json/ReaderPairs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -248,47 +244,22 @@ struct Random {
     }
 };
 
-const QStringList columns = {QStringLiteral("date"), QStringLiteral("deleted_at"), QStringLiteral("status"),
-                             QStringLiteral("title")};
+// ---- The two readers of each kind, held together (json/ReaderPairs.h) -------------------------
 
-// ---- The two readers of each kind, held together ---------------------------------------------
-
-std::optional<QList<Sync::RemoteRow>> documentRows(const QByteArray &body)
-{
-    try {
-        return Account::SupabaseRemote::decodeRowsFromDocument(body, columns);
-    } catch (const Account::Failure &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<Sync::UnsentFile> documentUnsent(const QByteArray &text)
-{
-    Sync::Result<Sync::UnsentFile> read = Sync::readUnsentFileDocument(text);
-    return read ? std::optional(std::move(read).value()) : std::nullopt;
-}
-
-template <typename T>
-bool same(const std::optional<T> &quick, const std::optional<T> &document, const QByteArray &text)
-{
-    if (quick && quick != document) {
-        qWarning("read differently: %s", text.toPercentEncoding().constData());
-        QTest::qFail("the quick reader took it otherwise", __FILE__, __LINE__);
-    }
-    return quick.has_value();
-}
+using ReaderPairs::columns;
+using ReaderPairs::documentRows;
+using ReaderPairs::documentUnsent;
 
 // Whether the quick reader of the kind took the text; fails the test where it read something other
 // than the QJsonDocument decoder.
 bool agree(const QString &kind, const QByteArray &text)
 {
-    if (kind == QLatin1String("usage"))
-        return same(readUsageQuickly(text), readUsageDocument(text), text);
-    if (kind == QLatin1String("limits"))
-        return same(LimitSettings::fromJsonQuickly(text), LimitSettings::fromJsonDocument(text), text);
-    if (kind == QLatin1String("unsent"))
-        return same(Sync::readUnsentFileQuickly(text), documentUnsent(text), text);
-    return same(Account::SupabaseRemote::decodeRowsQuickly(text, columns), documentRows(text), text);
+    const ReaderPairs::Agreement agreement = ReaderPairs::agreement(kind, text);
+    if (agreement == ReaderPairs::Agreement::different) {
+        qWarning("read differently: %s", text.toPercentEncoding().constData());
+        QTest::qFail("the quick reader took it otherwise", __FILE__, __LINE__);
+    }
+    return agreement != ReaderPairs::Agreement::declined;
 }
 
 QJsonArray tree(const QList<LimitedApp> &apps)
