@@ -1,5 +1,6 @@
 #include "account/SupabaseRemote.h"
 
+#include "account/Http_p.h"
 #include "json/JsonRead.h"
 #include "sync/Catalogue.h"
 #include "sync/RowsText.h"
@@ -14,7 +15,6 @@ namespace Account {
 namespace {
 
 constexpr int batchSize = 100;
-constexpr int pageSize = 1000;
 
 using Sync::RemoteRow;
 
@@ -452,18 +452,22 @@ QCoro::Task<Sync::Result<QList<RemoteRow>>> allRows(Supabase server, SupabaseRem
 {
     try {
         QList<RemoteRow> rows;
+        detail::Paging paging;
         for (;;) {
             Call call{"GET", table,
                       {{QStringLiteral("select"), QStringLiteral("*")},
                        {QStringLiteral("order"), QStringLiteral("id")},
-                       {QStringLiteral("limit"), QString::number(pageSize)},
+                       {QStringLiteral("limit"), QString::number(detail::Paging::pageSize)},
                        {QStringLiteral("offset"), QString::number(rows.size())}},
                       std::nullopt};
             auto sent = request(server, token, std::move(call));
             QList<RemoteRow> page = co_await sent;
-            const auto count = page.size();
+            QStringList ids;
+            ids.reserve(page.size());
+            for (const RemoteRow &row : page)
+                ids.append(row.id);
             rows.append(std::move(page));
-            if (count < pageSize)
+            if (!paging.more(ids))
                 break;
         }
         co_return rows;

@@ -233,6 +233,33 @@ private slots:
         QVERIFY(hasTask(*f.store, id));
     }
 
+    // A server that ignores limit and offset: the pull fails at a ceiling rather than growing
+    // for ever, and what was not sent stays.
+    void aServerThatIgnoresPagingFailsTheLoadOnly()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.server.ignorePaging(QStringLiteral("tasks"), ann, false);
+        f.signIn(QStringLiteral("ann@example.com"));
+        QCOMPARE(f.store->error(), std::optional<QString>(QStringLiteral("tasks: The server sent more rows than expected.")));
+        QCOMPARE(f.store->loadedAt(), std::nullopt);
+        QCOMPARE(f.requests("GET", QStringLiteral("/rest/v1/tasks")), 2);
+
+        // Rows not sent yet are kept through such loads.
+        f.server.clearKnobs();
+        QCoro::waitFor(f.store->load());
+        QVERIFY(f.store->loadedAt());
+        f.server.failNext(StandIn::match("POST", QStringLiteral("/rest/v1/tasks")), -1, 503, unavailable);
+        const QString id = addTask(*f.store, QStringLiteral("Kept"));
+        QTRY_COMPARE(f.store->error(), std::optional<QString>(notSent));
+        f.server.ignorePaging(QStringLiteral("tasks"), ann, true);
+        QCoro::waitFor(f.store->load());
+        QVERIFY(!f.store->loading());
+        QCOMPARE(f.store->unsent(), 1);
+        QVERIFY(f.unsentFile(ann).contains(id.toUtf8()));
+        QVERIFY(hasTask(*f.store, id));
+    }
+
     void aLoadWhoseRoundFailedToSendStillCompletes()
     {
         StoreServer f;
