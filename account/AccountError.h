@@ -42,7 +42,7 @@ public:
 // The exchange failed without any HTTP response: no connection, a timeout, a cancellation.
 class TransportError : public Failure {
 public:
-    enum class Kind { Unreachable, TimedOut, Cancelled, Secure, Other };
+    enum class Kind { Unreachable, TimedOut, Cancelled, Secure, TooLarge, Other };
     TransportError(Kind kind, QString description) : Failure(std::move(description)), kind(kind) {}
     Kind kind;
 };

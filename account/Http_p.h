@@ -9,13 +9,26 @@
 #include <QSet>
 #include <QString>
 
-namespace Account::detail {
+#include <memory>
+#include <optional>
 
-inline constexpr int requestTimeoutMs = 60'000;
+namespace Account::detail {
 
 // The transport failure for a reply that ended without any HTTP response, in wording that never
 // quotes the address (a link's address carries its one-time token).
 TransportError transportError(QNetworkReply::NetworkError error, bool cancelledByUs);
+
+// Holds a running reply to a size and a deadline (Supabase::largestReply, deadlineMs): past
+// either it is aborted, and `exceeded` says which. Made as the reply is sent; lives with it.
+class ReplyLimits {
+public:
+    ReplyLimits(QNetworkReply *reply, qint64 largestBody, int deadlineMs);
+    // The failure to report instead of the aborted reply's own, once a limit was passed.
+    const std::optional<TransportError> &exceeded() const { return *m_exceeded; }
+
+private:
+    std::shared_ptr<std::optional<TransportError>> m_exceeded = std::make_shared<std::optional<TransportError>>();
+};
 
 // Owns a reply until the request has ended; tolerates the reply going away with its manager.
 class OwnedReply {
