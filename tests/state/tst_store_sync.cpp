@@ -260,6 +260,22 @@ private slots:
         QVERIFY(hasTask(*f.store, id));
     }
 
+    // A body without end (here 64 MB a second) fails the load at the size cap with a clear
+    // sentence, where it grew until memory ran out.
+    void aServerAnswerWithoutEndFailsTheLoad()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.server.streamNext(StandIn::match("GET", QStringLiteral("/rest/v1/habits")), 1,
+                            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                            "a0000\r\n" + QByteArray(0xa0000, ' ') + "\r\n", 1);
+        f.store->adopt(f.serverSession(ann));
+        f.store->load();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->loading(), 15000);
+        QCOMPARE(f.store->error(), std::optional<QString>(QStringLiteral("The server's answer is too large.")));
+        QTRY_COMPARE(f.server.streamsOpen(), 0);
+    }
+
     void aLoadWhoseRoundFailedToSendStillCompletes()
     {
         StoreServer f;
