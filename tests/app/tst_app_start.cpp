@@ -113,6 +113,60 @@ private slots:
         // It saved on the way out, into a fresh file.
         QVERIFY(Tracking::UsageStore::fromJson(readFile(dir.filePath(QStringLiteral("usage.json")))));
     }
+
+    // A FIFO as the settings file blocked the start for good inside QSettings, and a number that
+    // RapidJSON's own conversion read past its table of powers for crashed it at every start.
+    void aSettingsFifoAndAnUnreadableNumberHoldUpNothing()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server");
+        xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
+        const auto closing = qScopeGuard([conn] { xcb_disconnect(conn); });
+        QVERIFY(!xcb_connection_has_error(conn));
+        QTemporaryDir home;
+        const QString data = home.filePath(QStringLiteral("data/Plenwick"));
+        const QString config = home.filePath(QStringLiteral("config/Plenwick"));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(config));
+        QCOMPARE(::mkfifo(QFile::encodeName(config + QStringLiteral("/Plenwick.ini")).constData(), 0600), 0);
+        const QByteArray usage = R"({"apps":[],"days":{},"spans":[{"app":"a","start":0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400,"end":1}]})";
+        {
+            QFile f(data + QStringLiteral("/usage.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(usage);
+        }
+
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(PLENWICK_BINARY), {});
+        QVERIFY(app.waitForStarted(5000));
+        const auto ending = qScopeGuard([&app] {
+            if (app.state() != QProcess::NotRunning) {
+                app.kill();
+                app.waitForFinished(5000);
+            }
+        });
+
+        QTRY_VERIFY_WITH_TIMEOUT(hasWindow(conn, app.processId()), 10000);
+        const QStringList settingsAside = QDir(config).entryList({QStringLiteral("Plenwick.unreadable-*.ini")}, QDir::System);
+        QCOMPARE(settingsAside.size(), 1);
+        QVERIFY(isFifo(config + QLatin1Char('/') + settingsAside.first()));
+        const QStringList usageAside = QDir(data).entryList({QStringLiteral("usage.unreadable-*.json")}, QDir::Files);
+        QCOMPARE(usageAside.size(), 1);
+        QCOMPARE(readFile(data + QLatin1Char('/') + usageAside.first()), usage);
+
+        app.terminate();
+        QVERIFY(app.waitForFinished(5000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(Tracking::UsageStore::fromJson(readFile(data + QStringLiteral("/usage.json"))));
+    }
 };
 
 QTEST_GUILESS_MAIN(AppStartTest)
