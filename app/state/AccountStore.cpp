@@ -42,6 +42,7 @@ const QString noUser = QStringLiteral("Sign out and sign in again.");
 const QString tasksNotLoaded = QStringLiteral("Your tasks couldn't be loaded.");
 const QString editRefused = QStringLiteral("That change couldn't be made.");
 const QString notSent = QStringLiteral("Not sent yet. It will be tried again.");
+const QString notKept = QStringLiteral("Signed in for this session only: the keyring could not keep your sign-in.");
 
 const QString linkVerifierKey = QStringLiteral("linkVerifier");
 const QString linkResetsKey = QStringLiteral("linkResets");
@@ -173,6 +174,7 @@ struct AccountStore::Private {
     std::optional<QString> error;
     std::optional<QString> notice;
     int unsent = 0;
+    std::optional<QString> sessionNotice;
     bool needsPassword = false;
     std::optional<Account::HabitTimer> timer;
     std::optional<Account::HabitTimer> review;
@@ -206,6 +208,10 @@ struct AccountStore::Private {
     void setLoading(bool v) { assign(loading, v, &AccountStore::loadingChanged); }
     void setLoadedAt(const std::optional<QDateTime> &v) { assign(loadedAt, v, &AccountStore::loadedAtChanged); }
     void setUnsent(int v) { assign(unsent, v, &AccountStore::unsentChanged); }
+    void setSessionNotice(const std::optional<QString> &v)
+    {
+        assign(sessionNotice, v, &AccountStore::sessionNoticeChanged);
+    }
     void setData(const Account::AccountData &v)
     {
         data = v;
@@ -280,12 +286,19 @@ struct AccountStore::Private {
                 Platform::KeychainStatus added = co_await keychain.add(keychainService, keychainAccount, job.bytes);
                 status = added;
             }
+            if (!self)
+                break;
             // Without a keychain the session lives in memory only; it is never written in the clear.
-            if (self && status != Platform::KeychainStatus::Success && !self->d->keychainFailureLogged) {
+            // The user is told where the account is shown, for as long as no save has worked; a
+            // sign-out (queued after this save) ends it.
+            const bool kept = status == Platform::KeychainStatus::Success;
+            if (!kept && !self->d->keychainFailureLogged) {
                 self->d->keychainFailureLogged = true;
                 self->d->services.log.line(QStringLiteral(
                     "The sign-in could not be saved: the keychain is not available."));
             }
+            if (self->d->session)
+                self->d->setSessionNotice(kept ? std::nullopt : std::optional<QString>(notKept));
         }
         if (self)
             self->d->keychainRunning = false;
@@ -552,6 +565,7 @@ void AccountStore::setError(const std::optional<QString> &error) { d->assign(d->
 const std::optional<QString> &AccountStore::notice() const { return d->notice; }
 void AccountStore::setNotice(const std::optional<QString> &notice) { d->assign(d->notice, notice, &AccountStore::noticeChanged); }
 int AccountStore::unsent() const { return d->unsent; }
+const std::optional<QString> &AccountStore::sessionNotice() const { return d->sessionNotice; }
 bool AccountStore::needsPassword() const { return d->needsPassword; }
 void AccountStore::setNeedsPassword(bool value) { d->assign(d->needsPassword, value, &AccountStore::needsPasswordChanged); }
 const std::optional<Account::HabitTimer> &AccountStore::timer() const { return d->timer; }
@@ -639,6 +653,7 @@ void AccountStore::signOut()
         d->saveUnsent(d->engine, /*anySession=*/true);
     d->session.reset();
     d->setEmail(std::nullopt);
+    d->setSessionNotice(std::nullopt);
     setNeedsPassword(false);
     d->setData(Account::AccountData());
     d->setLoadedAt(std::nullopt);
