@@ -62,16 +62,26 @@ QByteArray readFile(const QString &path)
 class AppStartTest : public QObject {
     Q_OBJECT
 
+    // Held for the whole test: the server resets whenever its last client leaves, and a client
+    // connecting meanwhile is refused.
+    xcb_connection_t *conn = nullptr;
+
 private slots:
-    void fifosInTheDataFolderNeitherHoldUpTheStartNorTheEnd()
+    void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X server");
-        // Held for the whole test: the server resets whenever its last client leaves, and a
-        // client connecting meanwhile is refused.
-        xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
-        const auto closing = qScopeGuard([conn] { xcb_disconnect(conn); });
+        conn = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(conn));
+    }
+    void cleanupTestCase()
+    {
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    void fifosInTheDataFolderNeitherHoldUpTheStartNorTheEnd()
+    {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("data/Plenwick"));
         QVERIFY(QDir().mkpath(folder));
@@ -118,11 +128,6 @@ private slots:
     // RapidJSON's own conversion read past its table of powers for crashed it at every start.
     void aSettingsFifoAndAnUnreadableNumberHoldUpNothing()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X server");
-        xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
-        const auto closing = qScopeGuard([conn] { xcb_disconnect(conn); });
-        QVERIFY(!xcb_connection_has_error(conn));
         QTemporaryDir home;
         const QString data = home.filePath(QStringLiteral("data/Plenwick"));
         const QString config = home.filePath(QStringLiteral("config/Plenwick"));
