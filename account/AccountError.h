@@ -37,6 +37,8 @@ private:
 
 public:
     std::optional<QString> code;
+    // The HTTP status of the reply it stands for; 0 when it was made here.
+    int status = 0;
 };
 
 // The exchange failed without any HTTP response: no connection, a timeout, a cancellation.

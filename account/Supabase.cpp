@@ -42,7 +42,9 @@ AccountError errorFromReply(int status, const QByteArray &body)
     const QJsonValue c = object.value(QStringLiteral("code"));
     if (c.isString())
         code = c.toString();
-    return AccountError(message, code);
+    AccountError error(message, code);
+    error.status = status;
+    return error;
 }
 
 } // namespace

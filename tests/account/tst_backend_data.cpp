@@ -92,6 +92,7 @@ private slots:
     void fetchInBatches();
     void idsAreQuotedInTheFilter();
     void allPages();
+    void aRefusedTokenIsRenewedAndSentAgain();
     void pagingStopsAServerThatWillNot_data();
     void pagingStopsAServerThatWillNot();
     void insertSendsColumnsOnly();
@@ -301,6 +302,38 @@ void BackendDataTest::allPages()
     QCOMPARE(column(b.server.log(), "offset"), (QStringList{"0", "1000"}));
     QCOMPARE(names(b.server.log()).first(), QStringLiteral("select,order,limit,offset"));
     QCOMPARE(b.tokensAsked, 2);
+}
+
+void BackendDataTest::aRefusedTokenIsRenewedAndSentAgain()
+{
+    Signed b;
+    b.server.putRow("tasks", {{"id", uuid(1)}, {"user_id", b.user}, {"title", "t"}});
+    const QString stale = b.server.accessToken(b.user, -10); // refused by the server: expired there
+    QStringList renewedFrom;
+    bool refuse = false;
+    SupabaseRemote remote(b.supabase(), [stale] { return giveToken(stale); }, [&](QString refused) {
+        renewedFrom.append(refused);
+        return refuse ? refuseToken() : giveToken(b.session.accessToken);
+    });
+    auto out = run(remote.all("tasks"));
+    VERIFY_OK(*out.value);
+    QCOMPARE(out.value->value().size(), 1);
+    QCOMPARE(renewedFrom, QStringList{stale});
+    const auto log = b.server.log();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.last().header("authorization"), "Bearer " + b.session.accessToken.toUtf8());
+
+    // The renewal's failure is the request's.
+    refuse = true;
+    out = run(remote.all("tasks"));
+    QCOMPARE(out.value->error().text, QStringLiteral("You're signed out."));
+    // A renewal that hands out tokens the server refuses as well is asked twice, no more.
+    refuse = false;
+    renewedFrom.clear();
+    b.session.accessToken = stale;
+    out = run(remote.all("tasks"));
+    QVERIFY(!out.value->ok());
+    QCOMPARE(renewedFrom.size(), 2);
 }
 
 void BackendDataTest::pagingStopsAServerThatWillNot_data()

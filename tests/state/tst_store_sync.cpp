@@ -276,6 +276,67 @@ private slots:
         QTRY_COMPARE(f.server.streamsOpen(), 0);
     }
 
+    // A token refused while its own expiry is still ahead: refreshed once and sent again; where
+    // the server keeps refusing, or refuses the refresh, the user is told to sign in again and
+    // nothing unsent is lost. Never more than one refresh per load or edit round.
+    void aRefusedTokenIsRefreshedOnce_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("a server clock two hours ahead") << "clock ahead";
+        QTest::newRow("a server that refuses every token") << "refuses tokens";
+        QTest::newRow("a server that refuses the refresh too") << "refuses the refresh";
+    }
+    void aRefusedTokenIsRefreshedOnce()
+    {
+        QFETCH(QString, server);
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.signIn(QStringLiteral("ann@example.com"));
+        QVERIFY(f.store->loadedAt());
+        const auto loadedAt = f.store->loadedAt();
+        const auto refreshes = [&] { return f.requests("POST", QStringLiteral("/auth/v1/token")) - 1; }; // less the sign-in
+        const QByteArray badSignature = R"({"code":"PGRST301","details":null,"hint":null,"message":"JWSError JWSInvalidSignature"})";
+        if (server == QLatin1String("clock ahead")) {
+            f.server.setClockOffset(7200);
+        } else {
+            f.server.failNext(StandIn::match("", QStringLiteral("/rest/v1/*")), -1, 401, badSignature);
+            if (server == QLatin1String("refuses the refresh"))
+                f.server.failNext(StandIn::match("POST", QStringLiteral("/auth/v1/token")), -1, 400,
+                                  R"({"error":"invalid_grant","error_description":"Invalid Refresh Token: Refresh Token Not Found"})");
+        }
+        const bool works = server == QLatin1String("clock ahead");
+        const std::optional<QString> ended(QStringLiteral("Your session has ended. Sign in again to keep syncing."));
+
+        // An edit round.
+        const QString id = addTask(*f.store, QStringLiteral("Kept"));
+        if (works)
+            QTRY_COMPARE(f.store->unsent(), 0);
+        else
+            QTRY_COMPARE(f.store->error(), ended);
+        QCOMPARE(f.store->error(), works ? std::nullopt : ended);
+        QCOMPARE(refreshes(), 1);
+        QCOMPARE(f.store->unsent(), works ? 0 : 1);
+        QVERIFY(f.unsentFile(ann).contains(id.toUtf8()) != works);
+
+        // A load round: one more refresh at most, whatever the server does.
+        f.fakes.clock.advance(60);
+        QCoro::waitFor(f.store->load());
+        QCOMPARE(f.store->error(), works ? std::nullopt : ended);
+        QCOMPARE(refreshes(), works ? 1 : 2);
+        QVERIFY(f.store->isSignedIn());
+        QVERIFY(hasTask(*f.store, id));
+        QCOMPARE(f.store->loadedAt() != loadedAt, works);
+        if (works)
+            QCOMPARE(f.server.row(QStringLiteral("tasks"), id)->value(QStringLiteral("title")).toString(), QStringLiteral("Kept"));
+
+        // Once the server takes the session again, what was kept goes out.
+        f.server.clearKnobs();
+        QCoro::waitFor(f.store->load());
+        QCOMPARE(f.store->error(), std::nullopt);
+        QCOMPARE(f.store->unsent(), 0);
+        QVERIFY(f.server.row(QStringLiteral("tasks"), id));
+    }
+
     void aLoadWhoseRoundFailedToSendStillCompletes()
     {
         StoreServer f;
