@@ -41,7 +41,7 @@ private slots:
         QVERIFY(Plenwick::quitOnEndSignals());
         bool ending = false;
         const QMetaObject::Connection atEnd
-            = connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { ending = true; });
+            = connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [&] { ending = true; });
 
         f.store->adopt(f.serverSession(ann));
         f.store->load();
