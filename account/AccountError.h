@@ -37,12 +37,14 @@ private:
 
 public:
     std::optional<QString> code;
+    // The HTTP status of the reply it stands for; 0 when it was made here.
+    int status = 0;
 };
 
 // The exchange failed without any HTTP response: no connection, a timeout, a cancellation.
 class TransportError : public Failure {
 public:
-    enum class Kind { Unreachable, TimedOut, Cancelled, Secure, Other };
+    enum class Kind { Unreachable, TimedOut, Cancelled, Secure, TooLarge, Other };
     TransportError(Kind kind, QString description) : Failure(std::move(description)), kind(kind) {}
     Kind kind;
 };

@@ -81,17 +81,19 @@ QCoro::Task<Supabase::EmailLink> fetchLink(Supabase server, QUrl link)
         co_return EmailLink::failed(QStringLiteral("That link didn't work. Ask for a new one."));
 
     QNetworkRequest net(link);
-    net.setTransferTimeout(detail::requestTimeoutMs);
     // The redirect is read, never followed; no key, session or cookie goes with the request.
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     net.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     net.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     net.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     detail::OwnedReply reply(server.http->get(net));
+    const detail::ReplyLimits limits(reply.get(), server.largestReply, server.deadlineMs);
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
     if (!reply)
         throw detail::goneError();
+    if (limits.exceeded())
+        throw *limits.exceeded();
 
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw detail::transportError(reply->error(), false);

@@ -1,5 +1,6 @@
 #include "account/Loading.h"
 
+#include "account/Http_p.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,8 +10,6 @@
 namespace Account {
 
 namespace {
-
-constexpr int pageSize = 1000;
 
 // One row of user_settings as read here: only its `value` matters.
 struct Setting {
@@ -29,7 +28,7 @@ struct Setting {
 };
 
 template <typename Row>
-QList<Row> decodePage(const QByteArray &body, const QString &table)
+QList<Row> decodePage(const QByteArray &body, const QString &table, QStringList &ids)
 {
     const DecodingError unreadable(QStringLiteral("The server sent %1 the app can't read.").arg(table));
     QJsonParseError parse;
@@ -44,6 +43,10 @@ QList<Row> decodePage(const QByteArray &body, const QString &table)
         if (!row)
             throw unreadable;
         rows.append(std::move(*row));
+        // Only to tell pages apart; a row without a text id counts by its whole text.
+        const QJsonValue id = json.toObject().value(QStringLiteral("id"));
+        ids.append(id.isString() ? id.toString()
+                                 : QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact)));
     }
     return rows;
 }
@@ -54,12 +57,13 @@ QCoro::Task<QList<Row>> rows(Supabase server, QString table, Session session, Qu
                              std::shared_ptr<Cancellation> cancellation)
 {
     QList<Row> all;
+    detail::Paging paging;
     for (;;) {
         Query query{
             {QStringLiteral("select"), QStringLiteral("*")},
             {QStringLiteral("deleted_at"), QStringLiteral("is.null")},
             {QStringLiteral("order"), QStringLiteral("id")},
-            {QStringLiteral("limit"), QString::number(pageSize)},
+            {QStringLiteral("limit"), QString::number(detail::Paging::pageSize)},
             {QStringLiteral("offset"), QString::number(all.size())},
         };
         query.append(extra);
@@ -68,10 +72,10 @@ QCoro::Task<QList<Row>> rows(Supabase server, QString table, Session session, Qu
         request.setBearer(session.accessToken);
         auto sent = server.send(std::move(request), cancellation);
         const QByteArray body = co_await sent;
-        QList<Row> page = decodePage<Row>(body, table);
-        const auto count = page.size();
+        QStringList ids;
+        QList<Row> page = decodePage<Row>(body, table, ids);
         all.append(std::move(page));
-        if (count < pageSize)
+        if (!paging.more(ids))
             co_return all;
     }
 }

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -41,7 +42,9 @@ AccountError errorFromReply(int status, const QByteArray &body)
     const QJsonValue c = object.value(QStringLiteral("code"));
     if (c.isString())
         code = c.toString();
-    return AccountError(message, code);
+    AccountError error(message, code);
+    error.status = status;
+    return error;
 }
 
 } // namespace
@@ -51,7 +54,7 @@ TransportError detail::transportError(QNetworkReply::NetworkError error, bool ca
     using K = TransportError::Kind;
     switch (error) {
     case QNetworkReply::OperationCanceledError:
-        // The transfer timeout also ends a request this way.
+        // An abort that is not ours (a limit passed says so itself, see ReplyLimits).
         if (cancelledByUs)
             return goneError();
         return TransportError(K::TimedOut, QStringLiteral("The server did not answer in time."));
@@ -77,6 +80,36 @@ TransportError detail::transportError(QNetworkReply::NetworkError error, bool ca
     }
 }
 
+detail::ReplyLimits::ReplyLimits(QNetworkReply *reply, qint64 largestBody, int deadlineMs)
+{
+    const auto stop = [reply, exceeded = m_exceeded](TransportError why) {
+        if (*exceeded || !reply->isRunning())
+            return;
+        *exceeded = std::move(why);
+        reply->abort();
+    };
+    // From sending to the last byte; a server that trickles its answer does not restart it.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [stop] {
+        stop(TransportError(TransportError::Kind::TimedOut, QStringLiteral("The server did not answer in time.")));
+    });
+    deadline->start(deadlineMs);
+    // A declared length is refused before its body comes; a body without one, once it grows past.
+    const auto tooLarge = [stop] {
+        stop(TransportError(TransportError::Kind::TooLarge, QStringLiteral("The server's answer is too large.")));
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, largestBody, tooLarge] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > largestBody)
+            tooLarge();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, largestBody, tooLarge] {
+        if (reply->bytesAvailable() > largestBody)
+            tooLarge();
+    });
+}
+
 namespace {
 
 // A free coroutine with its arguments by value: the caller's Supabase may be gone before it ends.
@@ -90,7 +123,6 @@ QCoro::Task<QByteArray> perform(Supabase server, Request request, std::shared_pt
         throw detail::goneError();
 
     QNetworkRequest net(request.url);
-    net.setTransferTimeout(detail::requestTimeoutMs);
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         net.setRawHeader(name, value);
@@ -98,12 +130,15 @@ QCoro::Task<QByteArray> perform(Supabase server, Request request, std::shared_pt
 
     detail::OwnedReply reply(request.body ? server.http->sendCustomRequest(net, request.method, *request.body)
                                           : server.http->sendCustomRequest(net, request.method));
+    const detail::ReplyLimits limits(reply.get(), server.largestReply, server.deadlineMs);
     if (cancellation)
         cancellation->track(reply.get());
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
     if (!reply)
         throw detail::goneError();
+    if (limits.exceeded())
+        throw *limits.exceeded();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A connection lost after the headers leaves a cut-off body, which must not pass for the answer.

@@ -67,6 +67,15 @@ public:
     // Stamps the moment a sign-in reply was decoded.
     const Platform::Clock *clock = nullptr;
 
+    // No request outgrows these, whatever the server does: a reply whose body is declared or
+    // grows larger than `largestReply` bytes, and a request not ended `deadlineMs` after it was
+    // sent, fail with a TransportError ("The server's answer is too large.", "The server did not
+    // answer in time.").
+    static constexpr qint64 defaultLargestReply = qint64(64) * 1024 * 1024; // far above a page of 1000 rows
+    static constexpr int defaultDeadlineMs = 60'000;
+    qint64 largestReply = defaultLargestReply;
+    int deadlineMs = defaultDeadlineMs;
+
     // Where the auth service sends the browser or an email link back after sign-in.
     static const QString redirect; // "wrenfold://auth-callback"
 

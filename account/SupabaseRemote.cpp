@@ -1,5 +1,6 @@
 #include "account/SupabaseRemote.h"
 
+#include "account/Http_p.h"
 #include "json/JsonRead.h"
 #include "sync/Catalogue.h"
 #include "sync/RowsText.h"
@@ -14,7 +15,6 @@ namespace Account {
 namespace {
 
 constexpr int batchSize = 100;
-constexpr int pageSize = 1000;
 
 using Sync::RemoteRow;
 
@@ -119,7 +119,6 @@ public:
     bool Int64(int64_t i) { return number(Json::numberOf(i)); }
     bool Uint64(uint64_t u) { return number(Json::numberOf(u)); }
     bool Double(double d) { return number(Json::numberOf(d)); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *s, rapidjson::SizeType n, bool)
     {
         if (m_state == State::column)
@@ -409,27 +408,47 @@ struct Call {
     std::optional<QJsonObject> body;
 };
 
-// One request; the reply mapped to rows.
-QCoro::Task<QList<RemoteRow>> request(Supabase server, SupabaseRemote::Token token, Call call)
+// The token source and what is asked when the server refuses a token.
+struct Tokens {
+    SupabaseRemote::Token token;
+    SupabaseRemote::Renew renew;
+};
+
+// One request; the reply mapped to rows. A token the server refuses (401) is renewed and the
+// request sent again: twice at most (the first renewal may only hand over a token another request
+// has renewed already), and the renewal itself throws where it will not go on.
+QCoro::Task<QList<RemoteRow>> request(Supabase server, Tokens tokens, Call call)
 {
     const QStringList columns = SupabaseRemote::columns(call.table);
-    Request r;
-    r.method = call.method;
-    r.url = server.address(QStringLiteral("rest/v1/") + call.table, call.query);
-    auto asked = token();
-    const QString accessToken = co_await asked;
-    r.setBearer(accessToken);
-    if (call.body) {
-        r.setJson(*call.body);
-        r.setHeader("Prefer", "return=representation");
+    auto asked = tokens.token();
+    QString accessToken = co_await asked;
+    for (int renewals = 0;; ++renewals) {
+        Request r;
+        r.method = call.method;
+        r.url = server.address(QStringLiteral("rest/v1/") + call.table, call.query);
+        r.setBearer(accessToken);
+        if (call.body) {
+            r.setJson(*call.body);
+            r.setHeader("Prefer", "return=representation");
+        }
+        std::optional<AccountError> refused;
+        QByteArray reply;
+        try {
+            auto sent = server.send(std::move(r));
+            reply = co_await sent;
+        } catch (const AccountError &error) {
+            if (error.status != 401 || !tokens.renew || renewals == 2)
+                throw;
+            refused = error;
+        }
+        if (!refused)
+            co_return SupabaseRemote::decodeRows(reply, columns);
+        auto renewed = tokens.renew(accessToken);
+        accessToken = co_await renewed;
     }
-    auto sent = server.send(std::move(r));
-    const QByteArray reply = co_await sent;
-    co_return SupabaseRemote::decodeRows(reply, columns);
 }
 
-QCoro::Task<Sync::Result<QList<RemoteRow>>> fetchRows(Supabase server, SupabaseRemote::Token token, QString table,
-                                                      QStringList ids)
+QCoro::Task<Sync::Result<QList<RemoteRow>>> fetchRows(Supabase server, Tokens token, QString table, QStringList ids)
 {
     try {
         (void)SupabaseRemote::columns(table);
@@ -449,22 +468,26 @@ QCoro::Task<Sync::Result<QList<RemoteRow>>> fetchRows(Supabase server, SupabaseR
     }
 }
 
-QCoro::Task<Sync::Result<QList<RemoteRow>>> allRows(Supabase server, SupabaseRemote::Token token, QString table)
+QCoro::Task<Sync::Result<QList<RemoteRow>>> allRows(Supabase server, Tokens token, QString table)
 {
     try {
         QList<RemoteRow> rows;
+        detail::Paging paging;
         for (;;) {
             Call call{"GET", table,
                       {{QStringLiteral("select"), QStringLiteral("*")},
                        {QStringLiteral("order"), QStringLiteral("id")},
-                       {QStringLiteral("limit"), QString::number(pageSize)},
+                       {QStringLiteral("limit"), QString::number(detail::Paging::pageSize)},
                        {QStringLiteral("offset"), QString::number(rows.size())}},
                       std::nullopt};
             auto sent = request(server, token, std::move(call));
             QList<RemoteRow> page = co_await sent;
-            const auto count = page.size();
+            QStringList ids;
+            ids.reserve(page.size());
+            for (const RemoteRow &row : page)
+                ids.append(row.id);
             rows.append(std::move(page));
-            if (count < pageSize)
+            if (!paging.more(ids))
                 break;
         }
         co_return rows;
@@ -473,8 +496,8 @@ QCoro::Task<Sync::Result<QList<RemoteRow>>> allRows(Supabase server, SupabaseRem
     }
 }
 
-QCoro::Task<Sync::Result<std::optional<RemoteRow>>> insertRow(Supabase server, SupabaseRemote::Token token,
-                                                              QString table, RemoteRow row)
+QCoro::Task<Sync::Result<std::optional<RemoteRow>>> insertRow(Supabase server, Tokens token, QString table,
+                                                              RemoteRow row)
 {
     try {
         QJsonObject body = rowBody(table, row);
@@ -499,8 +522,8 @@ QCoro::Task<Sync::Result<std::optional<RemoteRow>>> insertRow(Supabase server, S
     }
 }
 
-QCoro::Task<Sync::Result<std::optional<RemoteRow>>> updateRow(Supabase server, SupabaseRemote::Token token,
-                                                              QString table, RemoteRow row, qint64 expectedVersion)
+QCoro::Task<Sync::Result<std::optional<RemoteRow>>> updateRow(Supabase server, Tokens token, QString table,
+                                                              RemoteRow row, qint64 expectedVersion)
 {
     try {
         Call call{"PATCH", table,
@@ -521,7 +544,8 @@ QCoro::Task<Sync::Result<std::optional<RemoteRow>>> updateRow(Supabase server, S
 
 } // namespace
 
-SupabaseRemote::SupabaseRemote(Supabase server, Token token) : m_server(std::move(server)), m_token(std::move(token))
+SupabaseRemote::SupabaseRemote(Supabase server, Token token, Renew renew)
+    : m_server(std::move(server)), m_token(std::move(token)), m_renew(std::move(renew))
 {
 }
 
@@ -563,23 +587,23 @@ QString SupabaseRemote::idFilter(const QStringList &ids)
 
 QCoro::Task<Sync::Result<QList<RemoteRow>>> SupabaseRemote::fetch(QString table, QStringList ids)
 {
-    return fetchRows(m_server, m_token, std::move(table), std::move(ids));
+    return fetchRows(m_server, Tokens{m_token, m_renew}, std::move(table), std::move(ids));
 }
 
 QCoro::Task<Sync::Result<std::optional<RemoteRow>>> SupabaseRemote::insert(QString table, RemoteRow row)
 {
-    return insertRow(m_server, m_token, std::move(table), std::move(row));
+    return insertRow(m_server, Tokens{m_token, m_renew}, std::move(table), std::move(row));
 }
 
 QCoro::Task<Sync::Result<std::optional<RemoteRow>>> SupabaseRemote::update(QString table, RemoteRow row,
                                                                             qint64 expectedVersion)
 {
-    return updateRow(m_server, m_token, std::move(table), std::move(row), expectedVersion);
+    return updateRow(m_server, Tokens{m_token, m_renew}, std::move(table), std::move(row), expectedVersion);
 }
 
 QCoro::Task<Sync::Result<QList<RemoteRow>>> SupabaseRemote::all(QString table)
 {
-    return allRows(m_server, m_token, std::move(table));
+    return allRows(m_server, Tokens{m_token, m_renew}, std::move(table));
 }
 
 } // namespace Account

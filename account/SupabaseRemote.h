@@ -20,8 +20,12 @@ public:
     // It may throw a Failure (for instance "You're signed out."), which fails that operation.
     // Pass a plain callable that returns the task of a coroutine, not a coroutine lambda.
     using Token = std::function<QCoro::Task<QString>()>;
+    // Asked when the server refused a token (401), with that token: yields the token to send the
+    // request once more with, or throws the failure that stands for the refusal. Without it a
+    // refusal fails the request as any other error does.
+    using Renew = std::function<QCoro::Task<QString>(QString refused)>;
 
-    SupabaseRemote(Supabase server, Token token);
+    SupabaseRemote(Supabase server, Token token, Renew renew = {});
 
     const Supabase &server() const { return m_server; }
 
@@ -49,6 +53,7 @@ public:
 private:
     Supabase m_server;
     Token m_token;
+    Renew m_renew;
 };
 
 } // namespace Account

@@ -1,5 +1,6 @@
 #include "json/JsonRead.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,43 @@ bool parseDocument(const QByteArray &text, rapidjson::Document &document)
     Generator generator{text};
     document.Populate(generator);
     return generator.done;
+}
+
+NumberEvent numberEvent(const char *text, std::size_t size)
+{
+    using Kind = NumberEvent::Kind;
+    const char *const end = text + size;
+    NumberEvent event;
+    // Without a fraction or an exponent: an integer while its digits fit 64 bits, as RapidJSON
+    // reads it (Int and Uint where they fit 32 bits).
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+        if (size && *text == '-') {
+            int64_t i = 0;
+            const auto [at, error] = std::from_chars(text, end, i);
+            if (error == std::errc() && at == end) {
+                event.kind = i >= std::numeric_limits<int32_t>::min() ? Kind::Int : Kind::Int64;
+                event.integer = i;
+                return event;
+            }
+        } else {
+            uint64_t u = 0;
+            const auto [at, error] = std::from_chars(text, end, u);
+            if (error == std::errc() && at == end) {
+                event.kind = u <= std::numeric_limits<uint32_t>::max() ? Kind::Uint : Kind::Uint64;
+                event.unsignedInteger = u;
+                return event;
+            }
+        }
+    }
+    // libstdc++'s from_chars rounds correctly, and reports a result out of range (an overflow, or
+    // an underflow to zero) without a value.
+    double d = 0;
+    const auto [at, error] = std::from_chars(text, end, d, std::chars_format::general);
+    if (error != std::errc() || at != end)
+        return event;
+    event.kind = Kind::Double;
+    event.real = d;
+    return event;
 }
 
 std::optional<qint64> Number::wholeInteger(double d)

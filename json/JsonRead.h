@@ -33,14 +33,30 @@
 // number that rounds to zero or is written with a fraction of zero ("0.0", which QJsonDocument
 // reads as the integer 0), a string that opens with U+FEFF or holds an escaped lone surrogate
 // (RapidJSON refuses a lone high one itself), a key that comes twice in an object
-// the reader looks into (where QJsonDocument keeps the last), and nesting deeper than a usage or
-// row file ever goes.
+// the reader looks into (where QJsonDocument keeps the last), a number too large or too small
+// for a double, and nesting deeper than a usage or row file ever goes.
 namespace Json {
 
-// The flags of every quick reader: correctly rounded doubles. The text is checked to be UTF-8 as
-// a whole beforehand (outside strings any other byte than ASCII fails the parse anyway), which is
-// several times quicker than RapidJSON's check of each string.
-constexpr unsigned readFlags = rapidjson::kParseFullPrecisionFlag;
+// The flags of every quick reader: numbers come as their text, which Checked converts itself.
+// RapidJSON 1.1.0's own conversion must never run: with long mantissas and large negative
+// exponents its full-precision path reads past its table of cached powers (a crash), and it
+// misreads others ("0e300" as 1.3e300). The text is checked to be UTF-8 as a whole beforehand
+// (outside strings any other byte than ASCII fails the parse anyway), which is several times
+// quicker than RapidJSON's check of each string.
+constexpr unsigned readFlags = rapidjson::kParseNumbersAsStringsFlag;
+
+// A number's text (valid JSON, as the parser passed it) as the event RapidJSON would give for it
+// were its conversion sound: an integer that fits 32 or 64 bits as Int, Uint, Int64 or Uint64,
+// anything else as a correctly rounded double (std::from_chars); declined when the double
+// overflows or underflows to zero, which QJsonDocument refuses.
+struct NumberEvent {
+    enum class Kind { Int, Uint, Int64, Uint64, Double, Declined };
+    Kind kind = Kind::Declined;
+    int64_t integer = 0;
+    uint64_t unsignedInteger = 0;
+    double real = 0;
+};
+NumberEvent numberEvent(const char *text, std::size_t size);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF), as QJsonDocument requires of a string.
@@ -81,7 +97,21 @@ public:
     bool Uint64(uint64_t u) { return skipping() || m_handler.Uint64(u); }
     // A double of zero may stand for an underflow such as 1e-400, which QJsonDocument refuses.
     bool Double(double d) { return d != 0 && (skipping() || m_handler.Double(d)); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    // Every number arrives as its text (readFlags) and goes on as the event of its value.
+    bool RawNumber(const char *s, rapidjson::SizeType n, bool)
+    {
+        using Kind = NumberEvent::Kind;
+        const NumberEvent number = numberEvent(s, n);
+        switch (number.kind) {
+        case Kind::Int: return Int(int(number.integer));
+        case Kind::Uint: return Uint(unsigned(number.unsignedInteger));
+        case Kind::Int64: return Int64(number.integer);
+        case Kind::Uint64: return Uint64(number.unsignedInteger);
+        case Kind::Double: return Double(number.real);
+        case Kind::Declined: break;
+        }
+        return false;
+    }
     bool String(const char *s, rapidjson::SizeType n, bool copy)
     {
         return plain(s, n) && (skipping() || m_handler.String(s, n, copy));

@@ -272,19 +272,21 @@ void setLargestDataFile(qint64 bytes)
     largestOverride() = bytes;
 }
 
-DataFile readDataFile(const QString &path)
+namespace {
+
+QString notRegularProblem(mode_t type)
+{
+    if (S_ISDIR(type))
+        return QStringLiteral("a folder, not a file");
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
+
+PathKind lookAt(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const auto unreadable = [](QString problem) {
-        return DataFile{DataFile::State::Unreadable, {}, std::move(problem)};
-    };
-    const auto notRegular = [&](mode_t type) {
-        if (S_ISDIR(type))
-            return unreadable(QStringLiteral("a folder, not a file"));
-        return unreadable(QStringLiteral("not a regular file"));
-    };
-
-    // Look before opening: a FIFO or a device is never opened at all.
+    const auto other = [](QString problem) { return PathKind{PathKind::State::Other, std::move(problem)}; };
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
         const int error = errno;
@@ -292,21 +294,38 @@ DataFile readDataFile(const QString &path)
         if ((error == ENOENT || error == ENOTDIR) && ::lstat(name.constData(), &link) != 0)
             return {};
         if (error == ENOENT)
-            return unreadable(QStringLiteral("a link to nothing"));
-        return unreadable(errnoText(error));
+            return other(QStringLiteral("a link to nothing"));
+        return other(errnoText(error));
     }
     if (!S_ISREG(st.st_mode))
-        return notRegular(st.st_mode);
+        return other(notRegularProblem(st.st_mode));
+    return PathKind{PathKind::State::RegularFile, {}};
+}
+
+DataFile readDataFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto unreadable = [](QString problem) {
+        return DataFile{DataFile::State::Unreadable, {}, std::move(problem)};
+    };
+
+    // Look before opening: a FIFO or a device is never opened at all.
+    PathKind at = lookAt(path);
+    if (at.state == PathKind::State::Missing)
+        return {};
+    if (at.state == PathKind::State::Other)
+        return unreadable(std::move(at.problem));
 
     // Without blocking, in case something else took the name since.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return unreadable(errnoText(errno));
     const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         return unreadable(errnoText(errno));
     if (!S_ISREG(st.st_mode))
-        return notRegular(st.st_mode);
+        return unreadable(notRegularProblem(st.st_mode));
     if (st.st_size > largestDataFile())
         return unreadable(QStringLiteral("larger than %1 bytes").arg(largestDataFile()));
 
@@ -335,7 +354,7 @@ QString setAsideName(const QString &fileName, qint64 unixSeconds, int attempt)
     QString name = stem + QStringLiteral(".unreadable-") + QString::number(unixSeconds);
     if (attempt > 0)
         name += QLatin1Char('-') + QString::number(attempt);
-    return name + QStringLiteral(".json");
+    return name + (dot > 0 ? fileName.mid(dot) : QStringLiteral(".json"));
 }
 
 SetAsideResult setAside(const QString &path, const Clock &clock)

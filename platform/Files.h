@@ -54,6 +54,15 @@ struct DataFile {
     QString problem;
 };
 
+// What is at a path, looked at through symbolic links without opening anything (so a FIFO or a
+// device never blocks): nothing, a regular file, or something else, which `problem` names.
+struct PathKind {
+    enum class State { Missing, RegularFile, Other };
+    State state = State::Missing;
+    QString problem;
+};
+PathKind lookAt(const QString &path);
+
 // Reads the regular file at path (through symbolic links) without ever blocking: a FIFO, a
 // device, a folder or a link that leads nowhere is Unreadable, and so is a file larger than
 // largestDataFile(), which is never read into memory.
@@ -66,7 +75,9 @@ qint64 largestDataFile();
 void setLargestDataFile(qint64 bytes);
 
 // The name an unreadable file is set aside under: "limits.json" becomes
-// "limits.unreadable-<unix seconds>.json"; with `attempt` > 0, "...-<attempt>.json".
+// "limits.unreadable-<unix seconds>.json"; with `attempt` > 0, "...-<attempt>.json". A name with
+// another extension keeps it ("Plenwick.ini": "Plenwick.unreadable-<unix seconds>.ini"); one
+// without gets ".json".
 QString setAsideName(const QString &fileName, qint64 unixSeconds, int attempt = 0);
 
 // Moves an unreadable file out of the way, never overwriting an earlier set-aside copy.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -10,6 +11,9 @@
 class QSettings;
 
 namespace Platform {
+
+class Clock;
+class Log;
 
 // The user defaults: small values by key.
 class UserDefaults {
@@ -28,11 +32,18 @@ public:
 };
 
 // QSettings-backed defaults. The file is kept at mode 0600: it may hold a sign-in verifier.
+// What is at its path is looked at before QSettings opens it (a FIFO there would block the start
+// for good): anything but a regular file is set aside, as an unreadable data file is, and where
+// that fails the defaults are kept in memory only, for this run; either way with one log line.
 class SettingsDefaults final : public UserDefaults {
 public:
-    SettingsDefaults();                             // the user's "Plenwick/Plenwick" settings
+    SettingsDefaults();                             // the user's "Plenwick/Plenwick.ini" settings
     explicit SettingsDefaults(const QString &path); // an ini file at path
+    SettingsDefaults(const QString &path, const Clock &clock, Log &log);
     ~SettingsDefaults() override;
+
+    // Where the user's settings are: "Plenwick/Plenwick.ini" in the XDG config home.
+    static QString userFile();
 
     std::optional<QString> string(const QString &key) const override;
     std::optional<bool> boolean(const QString &key) const override;
@@ -43,11 +54,16 @@ public:
     void remove(const QString &key) override;
 
     QString fileName() const;
+    // Whether the values live in memory only (the file could not be used).
+    bool inMemory() const { return !m_settings; }
 
 private:
+    std::optional<QVariant> value(const QString &key) const;
     void store(const QString &key, const QVariant &value);
     void restrict();
+    QString m_path;
     std::unique_ptr<QSettings> m_settings;
+    QMap<QString, QVariant> m_memory; // without a file
 };
 
 } // namespace Platform

@@ -13,8 +13,11 @@ namespace Tracking::JsonFile {
 void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
     const Platform::SetAsideResult moved = Platform::setAside(path, clock);
-    if (moved.error)
-        log.line(QStringLiteral("The unreadable file %1 could not be set aside: %2").arg(path, *moved.error));
+    if (moved.path)
+        log.line(QStringLiteral("The file %1 could not be decoded; set aside as %2")
+                     .arg(path, QFileInfo(*moved.path).fileName()));
+    else
+        log.line(QStringLiteral("The unreadable file %1 could not be set aside: %2").arg(path, moved.error.value_or(QString())));
 }
 
 std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock, Platform::Log &log)

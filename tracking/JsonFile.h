@@ -25,7 +25,8 @@ namespace Tracking::JsonFile {
 // anything else that cannot be read (a FIFO, a device, a folder, a link to nothing, a file far
 // too large) is set aside first, with one log line.
 std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock, Platform::Log &log);
-// Moves an undecodable file aside so that the next save cannot overwrite it.
+// Moves an undecodable file aside so that the next save cannot overwrite it, with one log line
+// that says where it went (or why it stayed).
 void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &log);
 
 // The load rule of both files: a missing file gives the defaults, a readable one its decoded

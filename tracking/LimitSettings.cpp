@@ -342,7 +342,8 @@ std::optional<QString> LimitSettings::save(const QString &path) const
     const std::optional<QByteArray> bytes = toJson();
     if (!bytes)
         return QStringLiteral("The limits hold a time that cannot be written.");
-    return Platform::writeWholeFile(path, *bytes);
+    // Owner only: which applications are limited, and when the user sleeps, are no one else's.
+    return Platform::writeWholeFile(path, *bytes, Platform::FileMode::OwnerOnly);
 }
 
 void LimitSettings::set(const AppLimit &limit)

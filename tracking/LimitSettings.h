@@ -67,8 +67,8 @@ struct LimitSettings {
     friend bool operator==(const LimitSettings &, const LimitSettings &) = default;
 
     // Reads the file at path. A missing file gives the defaults; a file that exists but cannot be
-    // read or decoded is set aside ("limits.unreadable-<unix>.json") and the defaults are returned.
-    // A failed set-aside is written to the log.
+    // read or decoded is set aside ("limits.unreadable-<unix>.json") and the defaults are returned,
+    // with one log line that says where it went. The file is written owner-only (0600).
     static LimitSettings load(const QString &path, const Platform::Clock &clock, Platform::Log &log);
     // The same with the system clock and log.
     static LimitSettings load(const QString &path);

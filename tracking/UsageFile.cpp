@@ -111,7 +111,8 @@ std::optional<QString> UsageWriter::save(const UsageStore &store, const QString 
 {
     if (!update(store))
         return QStringLiteral("The screen-time record holds a time that cannot be written.");
-    return Platform::writeWholeFile(path, {m_head, m_days, m_tail});
+    // Owner only: screen time per application is no other user's to read.
+    return Platform::writeWholeFile(path, {m_head, m_days, m_tail}, Platform::FileMode::OwnerOnly);
 }
 
 namespace {
@@ -138,7 +139,6 @@ public:
     bool Int64(int64_t i) { return integer(i); }
     bool Uint64(uint64_t u) { return number(Json::numberOf(u)); }
     bool Double(double d) { return number(Json::numberOf(d)); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
 
     bool String(const char *s, rapidjson::SizeType n, bool)
     {

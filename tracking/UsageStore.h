@@ -71,7 +71,8 @@ struct UsageStore {
     void add(Instant at, const QString &app, const QString &name, qint64 seconds, const QTimeZone &calendar);
 
     // Reads the file at path. A missing file gives the empty store; a file that exists but cannot
-    // be read or decoded is set aside ("usage.unreadable-<unix>.json") and the empty store returned.
+    // be read or decoded is set aside ("usage.unreadable-<unix>.json") and the empty store returned,
+    // with one log line that says where it went. The file is written owner-only (0600).
     static UsageStore load(const QString &path, const Platform::Clock &clock, Platform::Log &log);
     static UsageStore load(const QString &path);
     std::optional<QString> save(const QString &path) const;

@@ -168,6 +168,12 @@ RootView::RootView(Model &model, const Platform::Services &services, ViewMakers 
     m_error->setFont(Fonts::caption());
     m_error->setWordWrap(true);
     m_error->setContentsMargins(14, 0, 14, 0);
+    m_sessionNotice = new TintLabel([] { return Palette::secondary(); }, sidebar);
+    m_sessionNotice->setObjectName(QStringLiteral("sessionNotice"));
+    m_sessionNotice->setFont(Fonts::caption());
+    m_sessionNotice->setWordWrap(true);
+    m_sessionNotice->setContentsMargins(14, 0, 14, 0);
+    m_sessionNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_signIn = footerButton(sidebar);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setText(QStringLiteral("Sign In"));
@@ -187,6 +193,7 @@ RootView::RootView(Model &model, const Platform::Services &services, ViewMakers 
     }
     footer->insertWidget(1, m_unsent);
     footer->insertWidget(2, m_error);
+    footer->insertWidget(3, m_sessionNotice);
     footer->addWidget(tracking);
     column->addLayout(footer);
 
@@ -231,6 +238,7 @@ RootView::RootView(Model &model, const Platform::Services &services, ViewMakers 
     });
     connect(&m_store, &AccountStore::unsentChanged, this, &RootView::refreshFooter);
     connect(&m_store, &AccountStore::errorChanged, this, &RootView::refreshFooter);
+    connect(&m_store, &AccountStore::sessionNoticeChanged, this, &RootView::refreshFooter);
     connect(&model.tracker(), &Tracker::pausedChanged, this, &RootView::refreshFooter);
     connect(&Look::notifier(), &Look::Notifier::changed, this, &RootView::refreshSidebarIcons);
 
@@ -298,6 +306,8 @@ void RootView::refreshFooter()
     error.replace(QLatin1Char('/'), QStringLiteral("/\u200B")).replace(QLatin1Char('-'), QStringLiteral("-\u200B"));
     m_error->setText(error);
     m_error->setAccessibleName(m_store.error().value_or(QString()));
+    m_sessionNotice->setVisible(in && m_store.sessionNotice().has_value());
+    m_sessionNotice->setText(m_store.sessionNotice().value_or(QString()));
     static_cast<TrackingButton *>(m_tracking)->setState(m_model.tracker().paused(), caption());
 }
 

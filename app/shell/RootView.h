@@ -80,6 +80,7 @@ private:
     QToolButton *m_accountMenu = nullptr;
     TintLabel *m_unsent = nullptr;
     TintLabel *m_error = nullptr;
+    TintLabel *m_sessionNotice = nullptr;
     QToolButton *m_signIn = nullptr;
     QAbstractButton *m_tracking = nullptr;
     HeaderStrip *m_header = nullptr;

@@ -43,6 +43,8 @@ const QString noUser = QStringLiteral("Sign out and sign in again.");
 const QString tasksNotLoaded = QStringLiteral("Your tasks couldn't be loaded.");
 const QString editRefused = QStringLiteral("That change couldn't be made.");
 const QString notSent = QStringLiteral("Not sent yet. It will be tried again.");
+const QString notKept = QStringLiteral("Signed in for this session only: the keyring could not keep your sign-in.");
+const QString sessionEnded = QStringLiteral("Your session has ended. Sign in again to keep syncing.");
 
 const QString linkVerifierKey = QStringLiteral("linkVerifier");
 const QString linkResetsKey = QStringLiteral("linkResets");
@@ -122,6 +124,31 @@ bool isCallbackUrl(const QUrl &url)
         && url.host() == QLatin1String(Platform::callbackHost);
 }
 
+// Whether a failure is the server refusing the access token (HTTP 401).
+bool tokenRefused(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Account::AccountError &e) {
+        return e.status == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
+// Whether a failure is the server turning a request down (a 4xx reply), not a server in trouble,
+// a transport failure or one of the store's own.
+bool refusedByServer(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Account::AccountError &e) {
+        return e.status >= 400 && e.status < 500;
+    } catch (...) {
+    }
+    return false;
+}
+
 int countRows(const Sync::RowStore &rows)
 {
     int n = 0;
@@ -174,6 +201,7 @@ struct AccountStore::Private {
     std::optional<QString> error;
     std::optional<QString> notice;
     int unsent = 0;
+    std::optional<QString> sessionNotice;
     bool needsPassword = false;
     std::optional<Account::HabitTimer> timer;
     std::optional<Account::HabitTimer> review;
@@ -182,6 +210,16 @@ struct AccountStore::Private {
     std::shared_ptr<Sync::SyncEngine> engine;
     std::shared_ptr<Refresh> refreshing;
     std::optional<Account::Session> session;
+    // A token the server refuses while its expiry is still ahead (a server clock ahead of ours, a
+    // revoked token) gets one refresh per load or edit round; a refusal after that, or a refresh
+    // the server refuses, ends the session for syncing until the user signs in again.
+    bool renewedThisRound = false;
+    bool sessionEndedThisRound = false;
+    void startRound()
+    {
+        renewedThisRound = false;
+        sessionEndedThisRound = false;
+    }
     std::optional<QString> googleVerifier; // set while a Google sign-in is pending
     quint64 googleGeneration = 0;
     std::function<void()> onChange = [] {};
@@ -207,6 +245,10 @@ struct AccountStore::Private {
     void setLoading(bool v) { assign(loading, v, &AccountStore::loadingChanged); }
     void setLoadedAt(const std::optional<QDateTime> &v) { assign(loadedAt, v, &AccountStore::loadedAtChanged); }
     void setUnsent(int v) { assign(unsent, v, &AccountStore::unsentChanged); }
+    void setSessionNotice(const std::optional<QString> &v)
+    {
+        assign(sessionNotice, v, &AccountStore::sessionNoticeChanged);
+    }
     void setData(const Account::AccountData &v)
     {
         data = v;
@@ -281,12 +323,19 @@ struct AccountStore::Private {
                 Platform::KeychainStatus added = co_await keychain.add(keychainService, keychainAccount, job.bytes);
                 status = added;
             }
+            if (!self)
+                break;
             // Without a keychain the session lives in memory only; it is never written in the clear.
-            if (self && status != Platform::KeychainStatus::Success && !self->d->keychainFailureLogged) {
+            // The user is told where the account is shown, for as long as no save has worked; a
+            // sign-out (queued after this save) ends it.
+            const bool kept = status == Platform::KeychainStatus::Success;
+            if (!kept && !self->d->keychainFailureLogged) {
                 self->d->keychainFailureLogged = true;
                 self->d->services.log.line(QStringLiteral(
                     "The sign-in could not be saved: the keychain is not available."));
             }
+            if (self->d->session)
+                self->d->setSessionNotice(kept ? std::nullopt : std::optional<QString>(notKept));
         }
         if (self)
             self->d->keychainRunning = false;
@@ -304,6 +353,26 @@ struct AccountStore::Private {
         setUnsent(0);
         q->setTimer(std::nullopt);
         q->setReview(std::nullopt);
+    }
+
+    // The refresh of `current`, started here or joined where one runs.
+    static QCoro::Task<Account::Session> refreshOf(QPointer<AccountStore> self, Account::Supabase server,
+                                                   Account::Session current)
+    {
+        std::shared_ptr<Refresh> refresh = self->d->refreshing;
+        if (!refresh || !(refresh->of == current)) {
+            refresh = std::make_shared<Refresh>(current);
+            self->d->refreshing = refresh;
+            runRefresh(self, server, refresh);
+        }
+        if (!refresh->done)
+            co_await qCoro(refresh.get(), &Refresh::finished);
+        if (refresh->session) {
+            // A copy: co_return of a plain lvalue moves from it, and other waiters read the same result.
+            const Account::Session shared = *refresh->session;
+            co_return shared;
+        }
+        std::rethrow_exception(refresh->failure);
     }
 
     static QCoro::Task<void> runRefresh(QPointer<AccountStore> self, Account::Supabase server,
@@ -400,6 +469,48 @@ struct AccountStore::Private {
         co_return fresh.accessToken;
     }
 
+    // The token to send again after the server refused `refused`: the current one where another
+    // request has replaced it already, else the token of one refresh (the round's only one).
+    // Throws "Your session has ended. Sign in again to keep syncing." when the round has refreshed
+    // already or the server refuses the refresh; a transport failure passes on as it is.
+    static QCoro::Task<QString> renewFor(QPointer<AccountStore> self, QString userId, QString refused)
+    {
+        const std::optional<Account::Supabase> server = self ? self->d->supabase() : std::nullopt;
+        if (!server || self->d->currentUser() != userId)
+            throw Account::AccountError(signedOut);
+        if (self->d->session->accessToken != refused) {
+            Account::Session fresh = co_await self->freshSession();
+            if (fresh.userId() != userId)
+                throw Account::AccountError(signedOut);
+            co_return fresh.accessToken;
+        }
+        if (self->d->renewedThisRound) {
+            self->d->sessionEndedThisRound = true;
+            throw Account::AccountError(sessionEnded);
+        }
+        self->d->renewedThisRound = true;
+        Attempt<Account::Session> renewed = co_await attempt(refreshOf(self, *server, *self->d->session));
+        if (!self)
+            throw Account::AccountError(signedOut);
+        if (!renewed.value) {
+            if (!refusedByServer(renewed.failure))
+                std::rethrow_exception(renewed.failure);
+            self->d->sessionEndedThisRound = true;
+            throw Account::AccountError(sessionEnded);
+        }
+        if (renewed.value->userId() != userId)
+            throw Account::AccountError(signedOut);
+        co_return renewed.value->accessToken;
+    }
+
+    // The sentence of a sync round: that the session has ended, when the round found so.
+    std::optional<QString> roundError(const Sync::SyncReport &report, const std::optional<QString> &otherwise) const
+    {
+        if (sessionEndedThisRound)
+            return sessionEnded;
+        return report.errors.isEmpty() ? std::nullopt : otherwise;
+    }
+
     std::shared_ptr<Sync::SyncEngine> engineFor(const Account::Session &fresh, const Account::Supabase &server)
     {
         const std::optional<QString> user = fresh.userId();
@@ -414,7 +525,8 @@ struct AccountStore::Private {
         QPointer<AccountStore> self(q);
         const QString owner = *user;
         auto remote = std::make_shared<Account::SupabaseRemote>(
-            server, [self, owner]() { return tokenFor(self, owner); });
+            server, [self, owner]() { return tokenFor(self, owner); },
+            [self, owner](QString refused) { return renewFor(self, owner, std::move(refused)); });
         Sync::HybridClock clock(Sync::syncDevice(services.defaults), saved.clock,
                                 Sync::HybridClock::millisecondsOf(services.clock));
         engine = std::make_shared<Sync::SyncEngine>(remote, owner, std::move(clock), Sync::SyncTable::all(),
@@ -461,13 +573,14 @@ struct AccountStore::Private {
         }
         d->saveUnsent(engine);
         d->publish(engine);
+        d->startRound();
         Sync::SyncReport report = co_await engine->sync();
         if (!self)
             co_return;
         d->saveUnsent(engine);
         d->publish(engine);
         if (d->engine == engine)
-            self->setError(report.errors.isEmpty() ? std::nullopt : std::optional<QString>(notSent));
+            self->setError(d->roundError(report, notSent));
     }
 
     // --- Sign-in ----------------------------------------------------------------------------
@@ -555,6 +668,7 @@ void AccountStore::setError(const std::optional<QString> &error) { d->assign(d->
 const std::optional<QString> &AccountStore::notice() const { return d->notice; }
 void AccountStore::setNotice(const std::optional<QString> &notice) { d->assign(d->notice, notice, &AccountStore::noticeChanged); }
 int AccountStore::unsent() const { return d->unsent; }
+const std::optional<QString> &AccountStore::sessionNotice() const { return d->sessionNotice; }
 bool AccountStore::needsPassword() const { return d->needsPassword; }
 void AccountStore::setNeedsPassword(bool value) { d->assign(d->needsPassword, value, &AccountStore::needsPasswordChanged); }
 const std::optional<Account::HabitTimer> &AccountStore::timer() const { return d->timer; }
@@ -617,21 +731,8 @@ QCoro::Task<Account::Session> AccountStore::freshSession()
     const Account::Session current = *d->session;
     if (current.expiresAt.toMSecsSinceEpoch() - d->now().toMSecsSinceEpoch() >= 60'000)
         co_return current;
-
-    std::shared_ptr<Refresh> refresh = d->refreshing;
-    if (!refresh || !(refresh->of == current)) {
-        refresh = std::make_shared<Refresh>(current);
-        d->refreshing = refresh;
-        Private::runRefresh(self, *server, refresh);
-    }
-    if (!refresh->done)
-        co_await qCoro(refresh.get(), &Refresh::finished);
-    if (refresh->session) {
-        // A copy: co_return of a plain lvalue moves from it, and other waiters read the same result.
-        const Account::Session shared = *refresh->session;
-        co_return shared;
-    }
-    std::rethrow_exception(refresh->failure);
+    Account::Session refreshed = co_await Private::refreshOf(self, *server, current);
+    co_return refreshed;
 }
 
 void AccountStore::signOut()
@@ -642,6 +743,7 @@ void AccountStore::signOut()
         d->saveUnsent(d->engine, /*anySession=*/true);
     d->session.reset();
     d->setEmail(std::nullopt);
+    d->setSessionNotice(std::nullopt);
     setNeedsPassword(false);
     d->setData(Account::AccountData());
     d->setLoadedAt(std::nullopt);
@@ -836,6 +938,7 @@ QCoro::Task<void> AccountStore::load()
     if (!server || !d->session || d->loading)
         co_return;
     d->setLoading(true);
+    d->startRound();
 
     Attempt<Account::Session> refreshed = co_await attempt(freshSession());
     if (!self)
@@ -845,11 +948,27 @@ QCoro::Task<void> AccountStore::load()
         d->setLoading(false);
         co_return;
     }
-    const std::optional<Account::Session> fresh = refreshed.value;
+    std::optional<Account::Session> fresh = refreshed.value;
+    const std::optional<QString> user = fresh->userId();
 
-    Attempt<Account::AccountData> tables = co_await attempt(Account::load(*server, *fresh));
-    if (!self)
-        co_return;
+    Attempt<Account::AccountData> tables;
+    for (;;) {
+        tables = co_await attempt(Account::load(*server, *fresh));
+        if (!self)
+            co_return;
+        if (tables.value || !user || !tokenRefused(tables.failure))
+            break;
+        // The token was refused: sent again with a renewed one, if the round may.
+        Attempt<QString> renewed = co_await attempt(Private::renewFor(self, *user, fresh->accessToken));
+        if (!self)
+            co_return;
+        if (!renewed.value || !d->session) {
+            if (renewed.failure)
+                tables.failure = renewed.failure;
+            break;
+        }
+        fresh = d->session;
+    }
     if (!tables.value) {
         setError(describe(tables.failure));
         d->setLoading(false);
@@ -858,7 +977,6 @@ QCoro::Task<void> AccountStore::load()
     std::optional<Account::AccountData> loaded = std::move(tables.value);
 
     // The user who asked may have signed out or changed while the tables came in: no engine then.
-    const std::optional<QString> user = fresh->userId();
     if (d->currentUser() != user) {
         d->setLoading(false);
         co_return;
@@ -878,14 +996,15 @@ QCoro::Task<void> AccountStore::load()
         co_return;
     }
     if (report.pullFailed) {
-        setError(report.errors.isEmpty() ? tasksNotLoaded : report.errors.first());
+        setError(d->sessionEndedThisRound ? sessionEnded
+                                          : report.errors.isEmpty() ? tasksNotLoaded : report.errors.first());
         d->setLoading(false);
         co_return;
     }
     d->fold(engine, *loaded);
     d->setData(*loaded);
     d->setLoadedAt(d->now());
-    setError(report.errors.isEmpty() ? std::nullopt : std::optional<QString>(report.errors.first()));
+    setError(d->roundError(report, report.errors.value(0)));
     d->changed();
     d->setLoading(false);
 }

@@ -70,6 +70,10 @@ public:
     const std::optional<QString> &notice() const;
     void setNotice(const std::optional<QString> &notice);
     int unsent() const;
+    // Said where the account is shown while the keyring has not kept the current sign-in, so the
+    // next start is signed out: "Signed in for this session only: the keyring could not keep your
+    // sign-in."
+    const std::optional<QString> &sessionNotice() const;
     bool needsPassword() const;
     void setNeedsPassword(bool needsPassword);
     const std::optional<Account::HabitTimer> &timer() const;
@@ -146,6 +150,7 @@ signals:
     void errorChanged();
     void noticeChanged();
     void unsentChanged();
+    void sessionNoticeChanged();
     void needsPasswordChanged();
     void timerChanged();
     void reviewChanged();

@@ -53,6 +53,8 @@ private slots:
     void successWithEmptyBody();
     void transportFailuresStayDistinct();
     void redirectToAnotherOriginIsNotFollowed();
+    void repliesWithoutBoundsAreCut_data();
+    void repliesWithoutBoundsAreCut();
 
     void userIdFromToken_data();
     void userIdFromToken();
@@ -226,6 +228,60 @@ void BackendClientTest::redirectToAnotherOriginIsNotFollowed()
     const auto out = run(getHabits(backend.supabase()));
     QVERIFY(!out.ok());
     QVERIFY(other.log().isEmpty()); // neither the key nor anything else went there
+}
+
+void BackendClientTest::repliesWithoutBoundsAreCut_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("kind");
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+    const QByteArray gigabyte = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1073741824\r\n\r\n";
+    const QByteArray small = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
+    const int tooLarge = int(TransportError::Kind::TooLarge);
+    const int timedOut = int(TransportError::Kind::TimedOut);
+    for (const char *path : {"/rest/v1/habits", "/auth/v1/verify"}) {
+        QTest::addRow("%s: a chunked body without end", path) << path << chunked << chunk << 0 << tooLarge;
+        QTest::addRow("%s: a declared gigabyte", path) << path << gigabyte << QByteArray(0x10000, ' ') << 0 << tooLarge;
+        QTest::addRow("%s: a byte at a time, for ever", path) << path << small << QByteArray(" ") << 100 << timedOut;
+        QTest::addRow("%s: no answer at all", path) << path << QByteArray() << QByteArray() << 100 << timedOut;
+    }
+}
+
+// Whatever the server does, a request ends: a body past the size cap, or a request past its
+// deadline (which a trickle of bytes does not restart), fails it with its own sentence.
+void BackendClientTest::repliesWithoutBoundsAreCut()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, intervalMs);
+    QFETCH(int, kind);
+    Backend backend;
+    Supabase s = backend.supabase();
+    s.largestReply = 4 * 1024 * 1024;
+    s.deadlineMs = 1500;
+    backend.server.streamNext(match("GET", path), 1, head, piece, intervalMs);
+    Outcome<QByteArray> out;
+    if (path.startsWith(QLatin1String("/rest/"))) {
+        out = run(getHabits(s));
+    } else {
+        QUrl link = backend.server.url();
+        link.setPath(path);
+        link.setQuery(QStringLiteral("token=t&type=magiclink"));
+        const auto opened = run(s.open(link));
+        out.error = opened.error;
+    }
+    const auto transport = out.failure<TransportError>();
+    QVERIFY2(transport, qPrintable(out.description()));
+    QCOMPARE(int(transport->kind), kind);
+    QCOMPARE(transport->description(), kind == int(TransportError::Kind::TooLarge)
+                                           ? QStringLiteral("The server's answer is too large.")
+                                           : QStringLiteral("The server did not answer in time."));
+    QTRY_COMPARE(backend.server.streamsOpen(), 0); // the client hung up
 }
 
 void BackendClientTest::userIdFromToken_data()

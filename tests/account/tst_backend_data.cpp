@@ -48,6 +48,8 @@ QStringList names(const QList<StandIn::LoggedRequest> &log)
     return values;
 }
 
+const QString tooManyRows = QStringLiteral("The server sent more rows than expected.");
+
 // A test backend with one signed-in user.
 struct Signed : Backend {
     Signed()
@@ -90,6 +92,9 @@ private slots:
     void fetchInBatches();
     void idsAreQuotedInTheFilter();
     void allPages();
+    void aRefusedTokenIsRenewedAndSentAgain();
+    void pagingStopsAServerThatWillNot_data();
+    void pagingStopsAServerThatWillNot();
     void insertSendsColumnsOnly();
     void insertOfAnExistingRowIsAbsent();
     void updateIsConditional();
@@ -297,6 +302,74 @@ void BackendDataTest::allPages()
     QCOMPARE(column(b.server.log(), "offset"), (QStringList{"0", "1000"}));
     QCOMPARE(names(b.server.log()).first(), QStringLiteral("select,order,limit,offset"));
     QCOMPARE(b.tokensAsked, 2);
+}
+
+void BackendDataTest::aRefusedTokenIsRenewedAndSentAgain()
+{
+    Signed b;
+    b.server.putRow("tasks", {{"id", uuid(1)}, {"user_id", b.user}, {"title", "t"}});
+    const QString stale = b.server.accessToken(b.user, -10); // refused by the server: expired there
+    QStringList renewedFrom;
+    bool refuse = false;
+    SupabaseRemote remote(b.supabase(), [stale] { return giveToken(stale); }, [&](QString refused) {
+        renewedFrom.append(refused);
+        return refuse ? refuseToken() : giveToken(b.session.accessToken);
+    });
+    auto out = run(remote.all("tasks"));
+    VERIFY_OK(*out.value);
+    QCOMPARE(out.value->value().size(), 1);
+    QCOMPARE(renewedFrom, QStringList{stale});
+    const auto log = b.server.log();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.last().header("authorization"), "Bearer " + b.session.accessToken.toUtf8());
+
+    // The renewal's failure is the request's.
+    refuse = true;
+    out = run(remote.all("tasks"));
+    QCOMPARE(out.value->error().text, QStringLiteral("You're signed out."));
+    // A renewal that hands out tokens the server refuses as well is asked twice, no more.
+    refuse = false;
+    renewedFrom.clear();
+    b.session.accessToken = stale;
+    out = run(remote.all("tasks"));
+    QVERIFY(!out.value->ok());
+    QCOMPARE(renewedFrom.size(), 2);
+}
+
+void BackendDataTest::pagingStopsAServerThatWillNot_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("newRows");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("sync pull, the same rows again") << "tasks" << false << 2;
+    QTest::newRow("sync pull, new rows without end") << "tasks" << true << 1000;
+    QTest::newRow("load, the same rows again") << "habits" << false << 2;
+    QTest::newRow("load, new rows without end") << "habits" << true << 1000;
+}
+
+void BackendDataTest::pagingStopsAServerThatWillNot()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, newRows);
+    QFETCH(int, requests);
+    Signed b;
+    b.server.ignorePaging(table, b.user, newRows);
+    QString failure;
+    if (table == QLatin1String("tasks")) {
+        SupabaseRemote remote = b.remote();
+        const auto out = run(remote.all(table));
+        QVERIFY(out.ok() && !out.value->ok());
+        failure = out.value->error().text;
+    } else {
+        const auto out = run(load(b.supabase(), b.session));
+        QVERIFY(!out.ok());
+        QVERIFY(out.failure<AccountError>());
+        failure = out.description();
+    }
+    QCOMPARE(failure, tooManyRows);
+    const auto pages = b.server.log(match("GET", QStringLiteral("/rest/v1/") + table));
+    QCOMPARE(pages.size(), requests);
+    QCOMPARE(pages.last().queryValue(QStringLiteral("offset")), std::optional(QString::number((requests - 1) * 1000)));
 }
 
 void BackendDataTest::insertSendsColumnsOnly()

@@ -57,43 +57,76 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The application, started with its folders in `home` (data, config and cache); killed when it
+// is still running as this goes.
+struct RunningApp {
+    QProcess process;
+
+    explicit RunningApp(const QTemporaryDir &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(PLENWICK_BINARY), {});
+    }
+    ~RunningApp()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// Ends the application as logout or kill do, and checks that it ended cleanly and saved the
+// screen time into a fresh file at `usage`.
+void endAndCheckTheSave(QProcess &app, const QString &usage)
+{
+    app.terminate();
+    QVERIFY(app.waitForFinished(5000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(Tracking::UsageStore::fromJson(readFile(usage)));
+}
+
 } // namespace
 
 class AppStartTest : public QObject {
     Q_OBJECT
 
+    // Held for the whole test: the server resets whenever its last client leaves, and a client
+    // connecting meanwhile is refused.
+    xcb_connection_t *conn = nullptr;
+
 private slots:
-    void fifosInTheDataFolderNeitherHoldUpTheStartNorTheEnd()
+    void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X server");
-        // Held for the whole test: the server resets whenever its last client leaves, and a
-        // client connecting meanwhile is refused.
-        xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
-        const auto closing = qScopeGuard([conn] { xcb_disconnect(conn); });
+        conn = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(conn));
+    }
+    void cleanupTestCase()
+    {
+        if (conn)
+            xcb_disconnect(conn);
+    }
+
+    void fifosInTheDataFolderNeitherHoldUpTheStartNorTheEnd()
+    {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("data/Plenwick"));
         QVERIFY(QDir().mkpath(folder));
         for (const char *name : {"usage.json", "limits.json"})
             QCOMPARE(::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).constData(), 0600), 0);
 
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(PLENWICK_BINARY), {});
+        RunningApp running(home);
+        QProcess &app = running.process;
         QVERIFY(app.waitForStarted(5000));
-        const auto ending = qScopeGuard([&app] {
-            if (app.state() != QProcess::NotRunning) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        });
 
         QTRY_VERIFY_WITH_TIMEOUT(hasWindow(conn, app.processId()), 10000);
         // The limits file is read by the first tick, a second after the start.
@@ -106,12 +139,39 @@ private slots:
         QVERIFY(isFifo(dir.filePath(setAside("usage").first())));
         QVERIFY(isFifo(dir.filePath(setAside("limits").first())));
 
-        app.terminate();
-        QVERIFY(app.waitForFinished(5000));
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
-        // It saved on the way out, into a fresh file.
-        QVERIFY(Tracking::UsageStore::fromJson(readFile(dir.filePath(QStringLiteral("usage.json")))));
+        endAndCheckTheSave(app, dir.filePath(QStringLiteral("usage.json")));
+    }
+
+    // A FIFO as the settings file blocked the start for good inside QSettings, and a number that
+    // RapidJSON's own conversion read past its table of powers for crashed it at every start.
+    void aSettingsFifoAndAnUnreadableNumberHoldUpNothing()
+    {
+        QTemporaryDir home;
+        const QString data = home.filePath(QStringLiteral("data/Plenwick"));
+        const QString config = home.filePath(QStringLiteral("config/Plenwick"));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(config));
+        QCOMPARE(::mkfifo(QFile::encodeName(config + QStringLiteral("/Plenwick.ini")).constData(), 0600), 0);
+        const QByteArray usage = R"({"apps":[],"days":{},"spans":[{"app":"a","start":0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400,"end":1}]})";
+        {
+            QFile f(data + QStringLiteral("/usage.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(usage);
+        }
+
+        RunningApp running(home);
+        QProcess &app = running.process;
+        QVERIFY(app.waitForStarted(5000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(hasWindow(conn, app.processId()), 10000);
+        const QStringList settingsAside = QDir(config).entryList({QStringLiteral("Plenwick.unreadable-*.ini")}, QDir::System);
+        QCOMPARE(settingsAside.size(), 1);
+        QVERIFY(isFifo(config + QLatin1Char('/') + settingsAside.first()));
+        const QStringList usageAside = QDir(data).entryList({QStringLiteral("usage.unreadable-*.json")}, QDir::Files);
+        QCOMPARE(usageAside.size(), 1);
+        QCOMPARE(readFile(data + QLatin1Char('/') + usageAside.first()), usage);
+
+        endAndCheckTheSave(app, data + QStringLiteral("/usage.json"));
     }
 };
 

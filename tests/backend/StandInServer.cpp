@@ -442,6 +442,49 @@ void StandInServer::delayNext(const Match &match, int count, int ms)
     m_knobs.append(knob);
 }
 
+void StandInServer::answerNext(const Match &match, int count,
+                               std::function<std::optional<Reply>(const LoggedRequest &)> answer)
+{
+    Knob knob{Knob::Kind::Answer, match, count};
+    knob.answer = std::move(answer);
+    m_knobs.append(knob);
+}
+
+void StandInServer::streamNext(const Match &match, int count, const QByteArray &head, const QByteArray &piece,
+                               int intervalMs)
+{
+    Knob knob{Knob::Kind::Stream, match, count};
+    knob.head = head;
+    knob.body = piece;
+    knob.ms = intervalMs;
+    m_knobs.append(knob);
+}
+
+void StandInServer::ignorePaging(const QString &table, const QString &userId, bool newRows)
+{
+    answerNext(Match{"GET", QStringLiteral("/rest/v1/") + table}, -1,
+               [userId, newRows](const LoggedRequest &r) -> std::optional<Reply> {
+                   const std::optional<QString> offset = r.queryValue(QStringLiteral("offset"));
+                   if (!offset)
+                       return std::nullopt;
+                   const int from = newRows ? offset->toInt() : 0;
+                   QByteArray page = "[";
+                   for (int i = from; i < from + 1000; ++i) {
+                       page += (i > from ? ",{\"id\":\"" : "{\"id\":\"")
+                               + QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')).toUtf8()
+                               + "\",\"user_id\":\"" + userId.toUtf8() + "\",\"row_version\":1,\"name\":\"n\"}";
+                   }
+                   return Reply{200, page + "]", {}};
+               });
+}
+
+int StandInServer::streamsOpen() const
+{
+    return int(std::count_if(m_streams.cbegin(), m_streams.cend(), [](const QPointer<QTcpSocket> &s) {
+        return s && s->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 void StandInServer::holdNext(const Match &match, int count)
 {
     m_knobs.append(Knob{Knob::Kind::Hold, match, count});
@@ -551,6 +594,34 @@ bool StandInServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
                     handle(r, guard, {});
             });
             return true;
+        case Knob::Kind::Answer:
+            if (const std::optional<Reply> answer = knob.answer(r)) {
+                write(socket, *answer);
+                return true;
+            }
+            break;
+        case Knob::Kind::Stream: {
+            socket->write(knob.head);
+            m_streams.append(guard);
+            const QByteArray piece = knob.body;
+            if (knob.ms > 0) {
+                auto *timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket, [socket, piece] {
+                    if (socket->state() == QAbstractSocket::ConnectedState)
+                        socket->write(piece);
+                });
+                timer->start(knob.ms);
+            } else {
+                // As fast as the client reads, never more than a few pieces ahead of it.
+                const auto fill = [socket, piece] {
+                    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
+                        socket->write(piece);
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+                fill();
+            }
+            return true;
+        }
         case Knob::Kind::Hold:
             m_held.append({r, guard, {}});
             connect(socket, &QTcpSocket::disconnected, this, [this, guard] {

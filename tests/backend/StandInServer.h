@@ -54,6 +54,12 @@ struct Match {
 class StandInServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+    };
+
     explicit StandInServer(QObject *parent = nullptr);
     ~StandInServer() override;
 
@@ -120,6 +126,18 @@ public:
     void serveRawNext(const Match &match, int count, const QByteArray &raw);
     // Handles the request after `ms` milliseconds.
     void delayNext(const Match &match, int count, int ms);
+    // Answers with what `answer` makes of the request (a server of one's own, such as one that
+    // ignores the paging); where it gives nothing, the request is handled as usual.
+    void answerNext(const Match &match, int count, std::function<std::optional<Reply>(const LoggedRequest &)> answer);
+    // Ignores limit and offset from now on: every page asked of the table is full (1000 rows of
+    // `userId`), with the same rows at every offset or, with `newRows`, new ones without end.
+    void ignorePaging(const QString &table, const QString &userId, bool newRows);
+    // Writes `head` (status line and headers, up to and with the empty line), then `piece` again
+    // and again, every `intervalMs` milliseconds (0: as fast as the client takes it), until the
+    // client closes the connection: a body without end, or one that trickles.
+    void streamNext(const Match &match, int count, const QByteArray &head, const QByteArray &piece, int intervalMs);
+    // Connections of streamed answers still open.
+    int streamsOpen() const;
     // Keeps the request unanswered until releaseHeld(); it takes effect only then.
     void holdNext(const Match &match, int count = 1);
     void clearKnobs() { m_knobs.clear(); }
@@ -140,16 +158,9 @@ protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
-public:
-    struct Reply {
-        int status = 200;
-        QByteArray body;
-        QList<std::pair<QByteArray, QByteArray>> headers;
-    };
-
 private:
     struct Knob {
-        enum class Kind { Fail, Close, CloseAfter, Rewrite, Raw, Delay, Hold };
+        enum class Kind { Fail, Close, CloseAfter, Rewrite, Raw, Delay, Hold, Answer, Stream };
         Knob(Kind kind, Match match, int remaining) : kind(kind), match(std::move(match)), remaining(remaining) {}
         Kind kind;
         Match match;
@@ -157,6 +168,8 @@ private:
         int status = 0;
         QByteArray body;
         std::function<QByteArray(QByteArray)> rewrite;
+        std::function<std::optional<Reply>(const LoggedRequest &)> answer;
+        QByteArray head;
         int ms = 0;
     };
     struct Pending {
@@ -218,6 +231,7 @@ private:
     QList<Knob> m_knobs;
     QList<Pending> m_held;
     int m_abandoned = 0;
+    QList<QPointer<QTcpSocket>> m_streams;
 };
 
 // Builds a Match: StandIn::match("PATCH", "/rest/v1/tasks").

@@ -2,11 +2,7 @@
 // server's row pages, held against the QJsonDocument decoders and writers they stand in for:
 // whatever a quick reader takes must read exactly as the QJsonDocument decoder reads it (and
 // what that decoder refuses stays refused), and the writers give the bytes QJsonDocument gave.
-#include "account/AccountError.h"
-#include "account/SupabaseRemote.h"
-#include "sync/RowsText.h"
-#include "tracking/LimitSettings.h"
-#include "tracking/UsageFile.h"
+#include "json/ReaderPairs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -248,47 +244,22 @@ struct Random {
     }
 };
 
-const QStringList columns = {QStringLiteral("date"), QStringLiteral("deleted_at"), QStringLiteral("status"),
-                             QStringLiteral("title")};
+// ---- The two readers of each kind, held together (json/ReaderPairs.h) -------------------------
 
-// ---- The two readers of each kind, held together ---------------------------------------------
-
-std::optional<QList<Sync::RemoteRow>> documentRows(const QByteArray &body)
-{
-    try {
-        return Account::SupabaseRemote::decodeRowsFromDocument(body, columns);
-    } catch (const Account::Failure &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<Sync::UnsentFile> documentUnsent(const QByteArray &text)
-{
-    Sync::Result<Sync::UnsentFile> read = Sync::readUnsentFileDocument(text);
-    return read ? std::optional(std::move(read).value()) : std::nullopt;
-}
-
-template <typename T>
-bool same(const std::optional<T> &quick, const std::optional<T> &document, const QByteArray &text)
-{
-    if (quick && quick != document) {
-        qWarning("read differently: %s", text.toPercentEncoding().constData());
-        QTest::qFail("the quick reader took it otherwise", __FILE__, __LINE__);
-    }
-    return quick.has_value();
-}
+using ReaderPairs::columns;
+using ReaderPairs::documentRows;
+using ReaderPairs::documentUnsent;
 
 // Whether the quick reader of the kind took the text; fails the test where it read something other
 // than the QJsonDocument decoder.
 bool agree(const QString &kind, const QByteArray &text)
 {
-    if (kind == QLatin1String("usage"))
-        return same(readUsageQuickly(text), readUsageDocument(text), text);
-    if (kind == QLatin1String("limits"))
-        return same(LimitSettings::fromJsonQuickly(text), LimitSettings::fromJsonDocument(text), text);
-    if (kind == QLatin1String("unsent"))
-        return same(Sync::readUnsentFileQuickly(text), documentUnsent(text), text);
-    return same(Account::SupabaseRemote::decodeRowsQuickly(text, columns), documentRows(text), text);
+    const ReaderPairs::Agreement agreement = ReaderPairs::agreement(kind, text);
+    if (agreement == ReaderPairs::Agreement::different) {
+        qWarning("read differently: %s", text.toPercentEncoding().constData());
+        QTest::qFail("the quick reader took it otherwise", __FILE__, __LINE__);
+    }
+    return agreement != ReaderPairs::Agreement::declined;
 }
 
 QJsonArray tree(const QList<LimitedApp> &apps)
@@ -469,6 +440,45 @@ private slots:
             add(kind, "invalid UTF-8", QByteArray(base).replace("\"u\"", "\"u\xff\""));
             add(kind, "1. and .5", QByteArray(base).replace("\"u\"", "\"u\",\"x\":[1.,.5]"));
         }
+        // Numbers that RapidJSON's own conversion crashes on (it reads past its table of cached
+        // powers) or misreads, and neighbours of theirs, where each reader takes a number.
+        const QByteArray numbers[] = {
+            "0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400",
+            "128.74836467836484838364836483643636483648e-336",
+            "0.184467440737095516159",
+            "0e300",
+            "-0e-300",
+            "2.220446049250313e-16",
+            QByteArray(300, '3') + "E66",
+            "0." + QByteArray(300, '3') + "E66",
+            "1" + QByteArray(290, '0') + "e-300",
+            "4.9e-324",
+            "2.4703282292062328e-324",
+            "1.7976931348623157e308",
+            "1.7976931348623159e308",
+            "123456789012345678901234567890",
+            "-9223372036854775809",
+            "18446744073709551616",
+            "4294967296",
+            "-2147483649",
+        };
+        const std::pair<const char *, QByteArray> places[] = {
+            {"usage", R"({"apps":[],"days":{},"spans":[{"app":"a","start":#,"end":2}]})"},
+            {"usage", R"({"apps":[],"days":{"d":{"a":[1,#]}}})"},
+            {"limits", R"({"bedtimeApps":[],"bedtimeOn":false,"focusApps":[],"limits":[],"past":[{"seconds":60,"start":#}],"sleep":"","wake":""})"},
+            {"limits", R"({"bedtimeApps":[],"bedtimeOn":false,"focusApps":[],"limits":[{"block":true,"id":"a","minutes":#,"name":"A"}],"sleep":"","wake":""})"},
+            {"unsent", R"({"clock":"c","rows":{"tasks":{"r":{"clocks":{},"data":{"sort_order":#},"dirty":true,"id":"r","localRev":1,"userId":"u"}}}})"},
+            {"unsent", R"({"clock":"c","rows":{"tasks":{"r":{"clocks":{"n":{"c":"s","p":#}},"data":{},"dirty":true,"id":"r","localRev":#,"userId":"u"}}}})"},
+            {"rows", R"([{"id":"r","user_id":"u","row_version":1,"title":#,"field_clocks":{"title":{"c":"s"}}}])"},
+            {"rows", R"([{"id":"r","user_id":"u","row_version":#,"x":[#]}])"},
+        };
+        for (std::size_t n = 0; n < std::size(numbers); ++n) {
+            for (std::size_t p = 0; p < std::size(places); ++p) {
+                QTest::addRow("%s: number %zu, place %zu", places[p].first, n, p)
+                    << QString::fromLatin1(places[p].first) << QByteArray(places[p].second).replace('#', numbers[n]);
+            }
+        }
+
         add("usage", "spans null", R"({"apps":[],"days":{},"spans":null})");
         add("usage", "spans absent", R"({"apps":[],"days":{}})");
         add("usage", "apps twice", R"({"apps":[],"apps":[{"id":"a","name":"A"}],"days":{}})");

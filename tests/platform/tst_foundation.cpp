@@ -5,7 +5,9 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/MemoryLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,6 +141,7 @@ private slots:
         QTest::newRow("second collision") << "usage.json" << 2 << "usage.unreadable-1767139200-2.json";
         QTest::newRow("dotted stem") << "unsent-a.b.json" << 0 << "unsent-a.b.unreadable-1767139200.json";
         QTest::newRow("no extension") << "session" << 0 << "session.unreadable-1767139200.json";
+        QTest::newRow("settings") << "Plenwick.ini" << 0 << "Plenwick.unreadable-1767139200.ini";
     }
     void setAsideNames()
     {
@@ -200,6 +203,94 @@ private slots:
         QCOMPARE(again.data(QStringLiteral("habitTimer-u")), std::optional<QByteArray>("{\"a\":1}"));
         again.remove(QStringLiteral("linkVerifier"));
         QVERIFY(!again.string(QStringLiteral("linkVerifier")));
+    }
+
+    void settingsAreWhereQSettingsKeepsThem()
+    {
+        // The settings are looked for where earlier versions (QSettings by organisation and name) kept them.
+        QTemporaryDir dir;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+        const QString kept = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Plenwick"),
+                                       QStringLiteral("Plenwick"))
+                                 .fileName();
+        const QString ours = SettingsDefaults::userFile();
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(ours, kept);
+        QCOMPARE(kept, dir.filePath(QStringLiteral("Plenwick/Plenwick.ini")));
+    }
+
+    // Something other than a file at the settings path: QSettings blocked for good in open() on
+    // a FIFO, and made a folder 0600.
+    void whatSitsAtTheSettingsPath_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to /dev/zero") << "device";
+        QTest::newRow("a dangling link") << "dangling";
+    }
+    void whatSitsAtTheSettingsPath()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1767139200, Qt::UTC));
+        MemoryLog log;
+        const QString folder = dir.filePath(QStringLiteral("Plenwick"));
+        const QString path = folder + QStringLiteral("/Plenwick.ini");
+        const QByteArray path8 = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(folder));
+        mode_t expected = 0;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(path8.constData(), 0600), 0);
+            expected = S_IFIFO;
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(!writeWholeFile(path + QStringLiteral("/inside.txt"), "kept"));
+            expected = S_IFDIR;
+        } else {
+            QCOMPARE(::symlink(kind == QLatin1String("device") ? "/dev/zero" : "gone.ini", path8.constData()), 0);
+            expected = S_IFLNK;
+        }
+        {
+            SettingsDefaults defaults(path, clock, log);
+            QVERIFY(!defaults.inMemory());
+            defaults.setString(QStringLiteral("look"), QStringLiteral("dark"));
+        }
+        const QString aside = folder + QStringLiteral("/Plenwick.unreadable-1767139200.ini");
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(aside).constData(), &st), 0);
+        QCOMPARE(st.st_mode & S_IFMT, expected);
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY2(log.lines.first().startsWith(QStringLiteral("The settings file ") + path), qPrintable(log.lines.first()));
+        QVERIFY(log.lines.first().endsWith(QStringLiteral("; set aside as Plenwick.unreadable-1767139200.ini")));
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(read(aside + QStringLiteral("/inside.txt")), QByteArray("kept"));
+        // A fresh file took its place.
+        QCOMPARE(unixMode(path), 0600);
+        QCOMPARE(SettingsDefaults(path, clock, log).string(QStringLiteral("look")), std::optional<QString>(QStringLiteral("dark")));
+        QCOMPARE(log.lines.size(), 1);
+    }
+
+    void settingsThatCannotBeSetAsideLiveInMemory()
+    {
+        FakeClock clock;
+        MemoryLog log;
+        // A folder on a file system that neither links nor renames.
+        SettingsDefaults defaults(QStringLiteral("/proc/self"), clock, log);
+        QVERIFY(defaults.inMemory());
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY2(log.lines.first().endsWith(QStringLiteral("settings are kept only until the app ends")),
+                 qPrintable(log.lines.first()));
+        QVERIFY(!defaults.string(QStringLiteral("look")));
+        defaults.setString(QStringLiteral("look"), QStringLiteral("light"));
+        defaults.setBool(QStringLiteral("classicToday"), true);
+        defaults.setData(QStringLiteral("habitTimer-u"), "{}");
+        QCOMPARE(defaults.string(QStringLiteral("look")), std::optional<QString>(QStringLiteral("light")));
+        QCOMPARE(defaults.boolean(QStringLiteral("classicToday")), std::optional<bool>(true));
+        QCOMPARE(defaults.data(QStringLiteral("habitTimer-u")), std::optional<QByteArray>("{}"));
+        defaults.remove(QStringLiteral("look"));
+        QVERIFY(!defaults.string(QStringLiteral("look")));
+        QCOMPARE(log.lines.size(), 1);
     }
 
     void localTimeZoneIsNeverInvalid()

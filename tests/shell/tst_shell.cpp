@@ -271,6 +271,7 @@ private slots:
         QCOMPARE(menu->text(), a.email);
         QVERIFY(!unsent->isVisibleTo(&a.root()));
         QVERIFY(!error->isVisibleTo(&a.root()));
+        QVERIFY(!a.root().findChild<QLabel *>(QStringLiteral("sessionNotice"))->isVisibleTo(&a.root()));
 
         // Edits the server does not take stay unsent: 1, then 3.
         a.server.failNext(StandIn::match("PATCH"), 100, 503, "{}");
@@ -292,6 +293,20 @@ private slots:
         QVERIFY(!error->isVisibleTo(&a.root()));
         QVERIFY(!unsent->isVisibleTo(&a.root()));
         QVERIFY(a.root().findChild<QToolButton *>(QStringLiteral("signIn"))->isVisibleTo(&a.root()));
+    }
+
+    void theFooterSaysWhenTheKeyringKeepsNoSignIn()
+    {
+        SeededApp a;
+        a.fakes.keychain.available = false;
+        a.open();
+        a.signIn();
+        auto *notKept = a.root().findChild<QLabel *>(QStringLiteral("sessionNotice"));
+        QTRY_VERIFY(notKept->isVisibleTo(&a.root()));
+        QCOMPARE(notKept->text(),
+                 QStringLiteral("Signed in for this session only: the keyring could not keep your sign-in."));
+        a.store().signOut();
+        QVERIFY(!notKept->isVisibleTo(&a.root()));
     }
 
     void errorIsPlainText()

@@ -66,6 +66,16 @@ private slots:
         Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("shell-signed-in")); });
         QCOMPARE(a.root().findChild<QLabel *>(QStringLiteral("unsent"))->text(), QStringLiteral("3 not sent yet"));
     }
+
+    void signedInForThisSessionOnly()
+    {
+        AppOn<SeededAccount> a;
+        a.fakes.keychain.available = false;
+        MainWindow &w = a.open();
+        a.signIn();
+        QTRY_VERIFY(a.store().sessionNotice());
+        Shots::inBothLooks([&](bool) { Shots::take(w, QStringLiteral("shell-session-only")); });
+    }
 };
 
 QTEST_MAIN(TestShellShots)

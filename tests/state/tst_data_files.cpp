@@ -46,6 +46,8 @@ struct Owner {
     virtual QString path() const = 0;
     // A file the owner reads, and whether it holds that file's data after start().
     virtual QByteArray validFile() const = 0;
+    // A file of the owner's kind with `number` where it reads a number.
+    virtual QByteArray withNumber(const QByteArray &number) const = 0;
     virtual bool holdsValidData() const = 0;
     virtual bool holdsDefaults() const = 0;
     virtual void start() = 0;
@@ -70,6 +72,10 @@ struct UsageOwner final : Owner {
     }
     QString path() const override { return dir.filePath(QStringLiteral("Plenwick/usage.json")); }
     QByteArray validFile() const override { return *valid().toJson(); }
+    QByteArray withNumber(const QByteArray &number) const override
+    {
+        return R"({"apps":[],"days":{},"spans":[{"app":"a","start":)" + number + R"(,"end":1}]})";
+    }
     bool holdsValidData() const override { return tracker->store() == valid() && tracker->snapshot() == valid(); }
     bool holdsDefaults() const override { return tracker->store() == Tracking::UsageStore(); }
     void start() override
@@ -103,6 +109,11 @@ struct LimitsOwner final : Owner {
     }
     QString path() const override { return dir.filePath(QStringLiteral("Plenwick/limits.json")); }
     QByteArray validFile() const override { return *valid().toJson(); }
+    QByteArray withNumber(const QByteArray &number) const override
+    {
+        return R"({"bedtimeApps":[],"bedtimeOn":false,"focusApps":[],"limits":[],"past":[{"seconds":60,"start":)"
+               + number + R"(}],"sleep":"22:30","wake":"04:45"})";
+    }
     bool holdsValidData() const override { return limits->settings() == valid(); }
     bool holdsDefaults() const override { return limits->settings() == Tracking::LimitSettings(); }
     void start() override
@@ -138,6 +149,10 @@ struct UnsentOwner final : Owner {
         const QJsonObject object{{QStringLiteral("clock"), stamp},
                                  {QStringLiteral("rows"), Sync::rowStoreToJson(rows).value()}};
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+    QByteArray withNumber(const QByteArray &number) const override
+    {
+        return validFile().replace(R"("title":)", R"("sort_order":)" + number + R"(,"title":)");
     }
     bool hasTask() const
     {
@@ -266,6 +281,27 @@ private slots:
             if (kind == Kind::folder)
                 QCOMPARE(readFile(moved + QStringLiteral("/inside.txt")), QByteArray("kept"));
         }
+        QVERIFY(owner->saveWritesAGoodFile());
+    }
+
+    // RapidJSON's own conversion of this number read past the end of its table of powers: the
+    // app crashed at every start and the file was never set aside.
+    void aNumberNoDoubleHoldsSetsTheFileAside_data() { leftoversOfEarlierSavesGoAtStart_data(); }
+    void aNumberNoDoubleHoldsSetsTheFileAside()
+    {
+        QFETCH(QString, file);
+        const std::unique_ptr<Owner> owner = ownerOf(file);
+        const QByteArray bytes = owner->withNumber(
+            "0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400");
+        writeFile(owner->path(), bytes);
+
+        owner->start();
+
+        QVERIFY(owner->holdsDefaults());
+        const QStringList aside = setAside(*owner);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(owner->folder() + QLatin1Char('/') + aside.first()), bytes);
+        QCOMPARE(owner->log().filter(QStringLiteral("set aside as ") + aside.first()).size(), 1);
         QVERIFY(owner->saveWritesAGoodFile());
     }
 

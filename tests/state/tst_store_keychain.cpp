@@ -53,6 +53,8 @@ private slots:
         QVERIFY(store->isSignedIn());
         QTRY_COMPARE(f.fakes.log.lines.size(), 1);
         QVERIFY(f.fakes.log.lines.first().startsWith(QStringLiteral("The sign-in could not be saved: ")));
+        QCOMPARE(store->sessionNotice(), std::optional<QString>(QStringLiteral(
+                                             "Signed in for this session only: the keyring could not keep your sign-in.")));
         QDirIterator files(f.dir.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
@@ -84,6 +86,7 @@ private slots:
         auto next = makeStore(f);
         QCoro::waitFor(next->restore());
         QVERIFY(next->isSignedIn());
+        QCOMPARE(next->sessionNotice(), std::nullopt);
         QCOMPARE(next->userId(), std::optional<QString>(QStringLiteral("u1")));
         QCOMPARE(next->email(), std::optional<QString>(QStringLiteral("u1@example.com")));
 

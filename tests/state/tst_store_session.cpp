@@ -79,6 +79,35 @@ private slots:
         QVERIFY(!f.fakes.log.lines.first().contains(QStringLiteral("refresh-")));
     }
 
+    // The next start would be signed out without a word: the user is told once, for as long as
+    // no save has worked.
+    void aSignInTheKeyringDidNotKeepIsSaidSo()
+    {
+        StoreFixture f;
+        const std::optional<QString> notKept(
+            QStringLiteral("Signed in for this session only: the keyring could not keep your sign-in."));
+        QSignalSpy notices(f.store.get(), &AccountStore::sessionNoticeChanged);
+        f.store->adopt(f.session(QStringLiteral("u1")));
+        QCOMPARE(f.store->sessionNotice(), std::nullopt);
+
+        f.fakes.keychain.available = false; // no Secret Service, a locked keyring, a cancelled prompt
+        f.store->adopt(f.session(QStringLiteral("u1"), 3600, QStringLiteral("b")));
+        QCOMPARE(f.store->sessionNotice(), notKept);
+        f.store->adopt(f.session(QStringLiteral("u1"), 3600, QStringLiteral("c")));
+        QCOMPARE(notices.count(), 1);
+
+        f.fakes.keychain.available = true; // the next save (a refresh) is kept
+        f.store->adopt(f.session(QStringLiteral("u1"), 3600, QStringLiteral("d")));
+        QCOMPARE(f.store->sessionNotice(), std::nullopt);
+
+        f.fakes.keychain.available = false;
+        f.store->adopt(f.session(QStringLiteral("u1"), 3600, QStringLiteral("e")));
+        QCOMPARE(f.store->sessionNotice(), notKept);
+        f.store->signOut();
+        QCOMPARE(f.store->sessionNotice(), std::nullopt);
+        QCOMPARE(notices.count(), 4);
+    }
+
     void withAHardwareKeyTheSessionIsSealedInAFile()
     {
         StoreFixture f;

@@ -208,6 +208,135 @@ private slots:
         QVERIFY(f.store->loadedAt() != loadedAt);
     }
 
+    // RapidJSON's own conversion of this number read past the end of its table of powers: the
+    // first pull crashed the app. Now the page is refused like any other it cannot read.
+    void aServerNumberNoDoubleHoldsFailsThePullOnly()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        const QString id = QStringLiteral("6f1c2a7e-0d4b-4c9e-9a51-3b8f2d6e7a10");
+        f.server.putRow(QStringLiteral("tasks"), QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("user_id"), ann},
+                                                             {QStringLiteral("title"), QStringLiteral("From the web")},
+                                                             {QStringLiteral("date"), QStringLiteral("2026-01-01")},
+                                                             {QStringLiteral("sort_order"), 7}});
+        f.server.rewriteNext(StandIn::match("GET", QStringLiteral("/rest/v1/tasks")), 1, [](QByteArray body) {
+            return body.replace(R"("sort_order":7)",
+                                R"("sort_order":0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400)");
+        });
+        f.signIn(QStringLiteral("ann@example.com"));
+        QVERIFY(f.store->error());
+        QVERIFY2(f.store->error()->startsWith(QStringLiteral("tasks: ")), qPrintable(*f.store->error()));
+        QCOMPARE(f.store->loadedAt(), std::nullopt);
+
+        QCoro::waitFor(f.store->load());
+        QVERIFY(f.store->loadedAt());
+        QVERIFY(hasTask(*f.store, id));
+    }
+
+    // A server that ignores limit and offset: the pull fails at a ceiling rather than growing
+    // for ever, and what was not sent stays.
+    void aServerThatIgnoresPagingFailsTheLoadOnly()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.server.ignorePaging(QStringLiteral("tasks"), ann, false);
+        f.signIn(QStringLiteral("ann@example.com"));
+        QCOMPARE(f.store->error(), std::optional<QString>(QStringLiteral("tasks: The server sent more rows than expected.")));
+        QCOMPARE(f.store->loadedAt(), std::nullopt);
+        QCOMPARE(f.requests("GET", QStringLiteral("/rest/v1/tasks")), 2);
+
+        // Rows not sent yet are kept through such loads.
+        f.server.clearKnobs();
+        QCoro::waitFor(f.store->load());
+        QVERIFY(f.store->loadedAt());
+        f.server.failNext(StandIn::match("POST", QStringLiteral("/rest/v1/tasks")), -1, 503, unavailable);
+        const QString id = addTask(*f.store, QStringLiteral("Kept"));
+        QTRY_COMPARE(f.store->error(), std::optional<QString>(notSent));
+        f.server.ignorePaging(QStringLiteral("tasks"), ann, true);
+        QCoro::waitFor(f.store->load());
+        QVERIFY(!f.store->loading());
+        QCOMPARE(f.store->unsent(), 1);
+        QVERIFY(f.unsentFile(ann).contains(id.toUtf8()));
+        QVERIFY(hasTask(*f.store, id));
+    }
+
+    // A body without end (here 64 MB a second) fails the load at the size cap with a clear
+    // sentence, where it grew until memory ran out.
+    void aServerAnswerWithoutEndFailsTheLoad()
+    {
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.server.streamNext(StandIn::match("GET", QStringLiteral("/rest/v1/habits")), 1,
+                            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                            "a0000\r\n" + QByteArray(0xa0000, ' ') + "\r\n", 1);
+        f.store->adopt(f.serverSession(ann));
+        f.store->load();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->loading(), 15000);
+        QCOMPARE(f.store->error(), std::optional<QString>(QStringLiteral("The server's answer is too large.")));
+        QTRY_COMPARE(f.server.streamsOpen(), 0);
+    }
+
+    // A token refused while its own expiry is still ahead: refreshed once and sent again; where
+    // the server keeps refusing, or refuses the refresh, the user is told to sign in again and
+    // nothing unsent is lost. Never more than one refresh per load or edit round.
+    void aRefusedTokenIsRefreshedOnce_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("a server clock two hours ahead") << "clock ahead";
+        QTest::newRow("a server that refuses every token") << "refuses tokens";
+        QTest::newRow("a server that refuses the refresh too") << "refuses the refresh";
+    }
+    void aRefusedTokenIsRefreshedOnce()
+    {
+        QFETCH(QString, server);
+        StoreServer f;
+        const QString ann = f.addUser(QStringLiteral("ann@example.com"));
+        f.signIn(QStringLiteral("ann@example.com"));
+        QVERIFY(f.store->loadedAt());
+        const auto loadedAt = f.store->loadedAt();
+        const auto refreshes = [&] { return f.requests("POST", QStringLiteral("/auth/v1/token")) - 1; }; // less the sign-in
+        const QByteArray badSignature = R"({"code":"PGRST301","details":null,"hint":null,"message":"JWSError JWSInvalidSignature"})";
+        if (server == QLatin1String("clock ahead")) {
+            f.server.setClockOffset(7200);
+        } else {
+            f.server.failNext(StandIn::match("", QStringLiteral("/rest/v1/*")), -1, 401, badSignature);
+            if (server == QLatin1String("refuses the refresh"))
+                f.server.failNext(StandIn::match("POST", QStringLiteral("/auth/v1/token")), -1, 400,
+                                  R"({"error":"invalid_grant","error_description":"Invalid Refresh Token: Refresh Token Not Found"})");
+        }
+        const bool works = server == QLatin1String("clock ahead");
+        const std::optional<QString> ended(QStringLiteral("Your session has ended. Sign in again to keep syncing."));
+
+        // An edit round.
+        const QString id = addTask(*f.store, QStringLiteral("Kept"));
+        if (works)
+            QTRY_COMPARE(f.store->unsent(), 0);
+        else
+            QTRY_COMPARE(f.store->error(), ended);
+        QCOMPARE(f.store->error(), works ? std::nullopt : ended);
+        QCOMPARE(refreshes(), 1);
+        QCOMPARE(f.store->unsent(), works ? 0 : 1);
+        QVERIFY(f.unsentFile(ann).contains(id.toUtf8()) != works);
+
+        // A load round: one more refresh at most, whatever the server does.
+        f.fakes.clock.advance(60);
+        QCoro::waitFor(f.store->load());
+        QCOMPARE(f.store->error(), works ? std::nullopt : ended);
+        QCOMPARE(refreshes(), works ? 1 : 2);
+        QVERIFY(f.store->isSignedIn());
+        QVERIFY(hasTask(*f.store, id));
+        QCOMPARE(f.store->loadedAt() != loadedAt, works);
+        if (works)
+            QCOMPARE(f.server.row(QStringLiteral("tasks"), id)->value(QStringLiteral("title")).toString(), QStringLiteral("Kept"));
+
+        // Once the server takes the session again, what was kept goes out.
+        f.server.clearKnobs();
+        QCoro::waitFor(f.store->load());
+        QCOMPARE(f.store->error(), std::nullopt);
+        QCOMPARE(f.store->unsent(), 0);
+        QVERIFY(f.server.row(QStringLiteral("tasks"), id));
+    }
+
     void aLoadWhoseRoundFailedToSendStillCompletes()
     {
         StoreServer f;

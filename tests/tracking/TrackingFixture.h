@@ -55,6 +55,47 @@ inline QJsonObject readObject(const QString &path)
     return QJsonDocument::fromJson(readFile(path)).object();
 }
 
+// The permission bits of a file or folder; -1 when there is none.
+inline int unixMode(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return -1;
+    const QFileDevice::Permissions p = info.permissions();
+    int mode = 0;
+    const std::pair<QFileDevice::Permission, int> bits[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200}, {QFileDevice::ExeOwner, 0100},
+        {QFileDevice::ReadGroup, 040},  {QFileDevice::WriteGroup, 020},  {QFileDevice::ExeGroup, 010},
+        {QFileDevice::ReadOther, 04},   {QFileDevice::WriteOther, 02},   {QFileDevice::ExeOther, 01}};
+    for (const auto &[bit, value] : bits)
+        mode |= p.testFlag(bit) ? value : 0;
+    return mode;
+}
+
+// Saving into a data folder that exists already, open to all (0755), over a file of the usual
+// 0644: the file comes out owner-only either way. `save` writes the file at `path`.
+template <typename Save>
+void checkOwnerOnly(const QString &folder, const QString &path, Save save)
+{
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(!save());
+    QCOMPARE(unixMode(path), 0600);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    QVERIFY(!save());
+    QCOMPARE(unixMode(path), 0600);
+    QCOMPARE(unixMode(folder), 0755);
+}
+
+// The log line of a file that did not decode and was set aside under `asideName`.
+inline QString setAsideLine(const QString &path, const QString &asideName)
+{
+    return QStringLiteral("The file %1 could not be decoded; set aside as %2").arg(path, asideName);
+}
+
 // Files in a folder other than `except`, sorted.
 inline QStringList otherFiles(const QString &folder, const QString &except)
 {

@@ -125,6 +125,9 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("array") << QByteArray("[]");
         QTest::newRow("damaged") << QByteArray("{" + good);
+        // RapidJSON's own conversion of this number read past the end of its table of powers.
+        QTest::newRow("a start no double holds") << QByteArray(
+            "{" + good + R"(,"past":[{"seconds":60,"start":0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400}],"sleep":"22:30","wake":"04:45"})");
     }
 
     void unreadableFileIsSetAside()
@@ -135,7 +138,12 @@ private slots:
         QVERIFY(!QFile::exists(path()));
         QCOMPARE(otherFiles(folder(), QString()), QStringList{asideName()});
         QCOMPARE(readFile(folder() + "/" + asideName()), contents);
-        QVERIFY(m_files.log.lines.isEmpty());
+        QCOMPARE(m_files.log.lines, QStringList{setAsideLine(path(), asideName())});
+    }
+
+    void theFileIsOwnerOnly()
+    {
+        checkOwnerOnly(folder(), path(), [this] { return full().save(path()); });
     }
 
     void secondSetAsideKeepsTheFirst()

@@ -273,6 +273,9 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("array") << QByteArray("[]");
         QTest::newRow("damaged") << QByteArray(R"({"apps":[],"days":{)");
+        // RapidJSON's own conversion of this number read past the end of its table of powers.
+        QTest::newRow("a span start no double holds") << QByteArray(
+            R"({"apps":[],"days":{},"spans":[{"app":"a","start":0.2202222322000666230000000000000000674066657054222300000000000000000030066651e-400,"end":1}]})");
     }
 
     void unreadableFileIsSetAside()
@@ -282,6 +285,14 @@ private slots:
         QCOMPARE(load(), UsageStore());
         QCOMPARE(otherFiles(folder(), QString()), QStringList{asideName()});
         QCOMPARE(readFile(folder() + "/" + asideName()), contents);
+        QCOMPARE(m_files.log.lines, QStringList{setAsideLine(path(), asideName())});
+    }
+
+    void theFileIsOwnerOnly()
+    {
+        UsageStore store;
+        store.add(at(2026, 3, 5, 10, 0), "a", "A", 5, berlin());
+        checkOwnerOnly(folder(), path(), [&] { return store.save(path()); });
     }
 
     void missingFileGivesTheEmptyStore()

@@ -1,0 +1,7 @@
+// libFuzzer harness: the quick reader of the limits file against its QJsonDocument decoder.
+#include "FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return Fuzz::check(ReaderPairs::limits, data, size);
+}

@@ -1,0 +1,7 @@
+// libFuzzer harness: the quick reader of a page of server rows against its QJsonDocument decoder.
+#include "FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return Fuzz::check(ReaderPairs::rows, data, size);
+}
