@@ -2,7 +2,7 @@
 
 #include "shell/ViewRig.h"
 
-#include "app/shell/DayView.h"
+#include "app/today/DayView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "BenchApp.h"
 
-#include "app/limits/InstalledApps.h"
 #include "app/limits/LimitsView.h"
+#include "app/shared/InstalledApps.h"
 #include "app/state/Limits.h"
 #include "app/state/Tracker.h"
 #include "platform/fake/FakeServices.h"

@@ -1,4 +1,4 @@
-#include "app/shell/look/Backdrop.h"
+#include "app/look/Backdrop.h"
 
 #include <QImage>
 

@@ -2,10 +2,10 @@
 // and paints its charts on every hover: both must stay far below a frame.
 #include "BenchApp.h"
 
-#include "app/limits/HourChart.h"
-#include "app/limits/PatternMap.h"
-#include "app/limits/ScreenTimeState.h"
-#include "app/limits/WeekChart.h"
+#include "app/screentime/HourChart.h"
+#include "app/screentime/PatternMap.h"
+#include "app/screentime/ScreenTimeState.h"
+#include "app/screentime/WeekChart.h"
 #include "platform/fake/FakeScreens.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/today/NowCard.h"
+#include "app/classictoday/NowCard.h"
 
 #include <QImage>
 #include <QPainter>

@@ -13,7 +13,7 @@ apps="$data/applications"
 icons="$data/icons/hicolor"
 
 mkdir -p "$icons/scalable/apps"
-cp "app/shell/look/icons/$id.svg" "$icons/scalable/apps/$id.svg"
+cp "app/look/icons/$id.svg" "$icons/scalable/apps/$id.svg"
 # A newer folder time tells the desktop's icon caches to look again.
 touch "$icons"
 

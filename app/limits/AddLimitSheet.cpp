@@ -1,12 +1,12 @@
 #include "app/limits/AddLimitSheet.h"
 
 #include "app/limits/AppList.h"
-#include "app/limits/InstalledApps.h"
 #include "app/limits/LimitsView.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Palette.h"
+#include "app/look/Widgets.h"
+#include "app/shared/InstalledApps.h"
 #include "app/state/Limits.h"
 
 #include <QCheckBox>

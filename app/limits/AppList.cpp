@@ -1,10 +1,10 @@
 #include "app/limits/AppList.h"
 
-#include "app/limits/InstalledApps.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
+#include "app/look/Widgets.h"
+#include "app/shared/InstalledApps.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>

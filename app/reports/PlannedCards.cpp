@@ -1,14 +1,14 @@
 // "Planned and done", "Where your done time went" and the open day's panel.
 #include "app/reports/ReportCards.h"
 
-#include "app/limits/InstalledApps.h"
-#include "app/shell/look/DateTexts.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/TintLabel.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/DateTexts.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
+#include "app/look/TintLabel.h"
+#include "app/look/Widgets.h"
+#include "app/shared/InstalledApps.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

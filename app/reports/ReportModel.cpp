@@ -1,8 +1,8 @@
 #include "app/reports/ReportModel.h"
 
 #include "account/Day.h"
-#include "app/shell/look/DateTexts.h"
-#include "app/shell/look/Look.h"
+#include "app/look/DateTexts.h"
+#include "app/look/Look.h"
 #include "tracking/Checked.h"
 
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "app/reports/ReportPage.h"
 
+#include "app/look/Card.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Motion.h"
+#include "app/look/Palette.h"
+#include "app/look/TintLabel.h"
 #include "app/reports/ReportCards.h"
-#include "app/shell/look/Card.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Motion.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/TintLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "app/reports/ReportsView.h"
 
 #include "account/Day.h"
+#include "app/look/DateTexts.h"
+#include "app/look/ScreenHeader.h"
 #include "app/reports/ReportPage.h"
-#include "app/shell/look/DateTexts.h"
-#include "app/shell/look/ScreenHeader.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
 #include "app/state/Tracker.h"

@@ -1,8 +1,8 @@
 // The rings card, the comparison tiles and the highlights.
 #include "app/reports/ReportCards.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
 
 #include <QPainter>
 

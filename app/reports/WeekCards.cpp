@@ -1,14 +1,14 @@
 // "Your week, hour by hour", "Habits, day by day", "Apps you used most" and "Limits kept".
 #include "app/reports/ReportCards.h"
 
-#include "app/limits/InstalledApps.h"
-#include "app/shell/look/DateTexts.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/TintLabel.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/DateTexts.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
+#include "app/look/TintLabel.h"
+#include "app/look/Widgets.h"
+#include "app/shared/InstalledApps.h"
 #include "tracking/Verdict.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "app/shell/HeaderStrip.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/ScreenHeader.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/TintLabel.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
+#include "app/look/ScreenHeader.h"
+#include "app/look/Symbols.h"
+#include "app/look/TintLabel.h"
 
 #include <QAction>
 #include <QEvent>

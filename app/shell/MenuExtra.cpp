@@ -1,12 +1,12 @@
 #include "app/shell/MenuExtra.h"
 
+#include "app/look/ApplicationIcon.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
+#include "app/look/Widgets.h"
 #include "app/shell/MenuLabel.h"
 #include "app/shell/MenuPanel.h"
 #include "app/shell/PlenwickApp.h"
-#include "app/shell/look/ApplicationIcon.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/Widgets.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "app/shell/MenuLabel.h"
 
-#include "app/shell/look/Look.h"
+#include "app/look/Look.h"
 #include "app/state/Limits.h"
 #include "app/state/Model.h"
 #include "tracking/Instant.h"

@@ -1,15 +1,15 @@
 #include "app/shell/MenuPanel.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/TintLabel.h"
-#include "app/shell/look/Widgets.h"
+#include "app/classictoday/NowCard.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Palette.h"
+#include "app/look/TintLabel.h"
+#include "app/look/Widgets.h"
+#include "app/shared/ViewSupport.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Model.h"
 #include "app/state/Tracker.h"
-#include "app/today/NowCard.h"
-#include "app/today/ViewSupport.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

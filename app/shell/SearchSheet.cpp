@@ -1,12 +1,12 @@
 #include "app/shell/SearchSheet.h"
 
-#include "app/shell/look/Controls.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/PlainField.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/TintLabel.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/Controls.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
+#include "app/look/PlainField.h"
+#include "app/look/Symbols.h"
+#include "app/look/TintLabel.h"
+#include "app/look/Widgets.h"
 #include "app/state/Model.h"
 
 #include <QLineEdit>

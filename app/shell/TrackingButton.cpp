@@ -1,8 +1,8 @@
 #include "app/shell/TrackingButton.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/shell/ViewMakers.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/ScreenHeader.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
+#include "app/look/ScreenHeader.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/Rows.h"
-#include "app/today/HabitButton.h"
+#include "app/shared/HabitButton.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/signin/SignInArt.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Palette.h"
+#include "app/look/Fonts.h"
+#include "app/look/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "app/signin/SignInParts.h"
 
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Motion.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/TintLabel.h"
+#include "app/look/Fonts.h"
+#include "app/look/Motion.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
+#include "app/look/TintLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "app/state/Limits.h"
 
-#include "app/shell/look/Look.h"
+#include "app/look/Look.h"
 #include "app/state/Tracker.h"
 
 // The enforcement tick: the verdict for the frontmost application becomes a notice, or a

@@ -1,18 +1,18 @@
 #include "app/today/TodayCards.h"
 
 #include "account/Day.h"
-#include "app/shell/look/Card.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/TintLabel.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/Card.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Palette.h"
+#include "app/look/TintLabel.h"
+#include "app/look/Widgets.h"
+#include "app/shared/AccountWidgets.h"
+#include "app/shared/AppRow.h"
+#include "app/shared/HabitText.h"
+#include "app/shared/ViewSupport.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Model.h"
-#include "app/today/AccountWidgets.h"
-#include "app/today/AppRow.h"
-#include "app/today/HabitText.h"
-#include "app/today/ViewSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

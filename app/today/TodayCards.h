@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/today/HabitButton.h"
+#include "app/shared/HabitButton.h"
 
 #include <QList>
 #include <QString>

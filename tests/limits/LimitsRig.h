@@ -3,7 +3,7 @@
 #include "shell/ViewRig.h"
 
 #include "app/limits/LimitsView.h"
-#include "app/shell/look/Fonts.h"
+#include "app/look/Fonts.h"
 
 #include <QBuffer>
 #include <QDir>

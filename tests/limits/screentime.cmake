@@ -1,3 +1,3 @@
-plenwick_add_test(tst_screentime_state SOURCES tst_screentime_state.cpp ScreenTimeFixture.h LIBS plenwick_app_limits)
+plenwick_add_test(tst_screentime_state SOURCES tst_screentime_state.cpp ScreenTimeFixture.h LIBS plenwick_app_screentime)
 plenwick_add_test(tst_screentime_view SOURCES tst_screentime_view.cpp ScreenTimeFixture.h
-  LIBS plenwick_app_limits plenwick_platform_fakes GUI)
+  LIBS plenwick_app_screentime plenwick_platform_fakes GUI)

@@ -1,5 +1,5 @@
-#include "app/limits/InstalledApps.h"
-#include "app/shell/look/EntryIcon.h"
+#include "app/look/EntryIcon.h"
+#include "app/shared/InstalledApps.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/linux/XdgDesktopEntries.h"
 

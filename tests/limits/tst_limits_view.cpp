@@ -2,14 +2,14 @@
 
 #include "app/limits/AddLimitSheet.h"
 #include "app/limits/AppList.h"
-#include "app/limits/InstalledApps.h"
+#include "app/look/Controls.h"
+#include "app/look/ScreenHeader.h"
+#include "app/look/SheetPresenter.h"
+#include "app/look/TintLabel.h"
+#include "app/look/Widgets.h"
+#include "app/shared/InstalledApps.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/RootView.h"
-#include "app/shell/look/Controls.h"
-#include "app/shell/look/ScreenHeader.h"
-#include "app/shell/look/SheetPresenter.h"
-#include "app/shell/look/TintLabel.h"
-#include "app/shell/look/Widgets.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

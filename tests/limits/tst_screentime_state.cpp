@@ -1,8 +1,8 @@
 #include "ScreenTimeFixture.h"
 
-#include "app/limits/PlotFrame.h"
-#include "app/limits/ScreenTimeState.h"
-#include "app/shell/look/Look.h"
+#include "app/look/Look.h"
+#include "app/screentime/PlotFrame.h"
+#include "app/screentime/ScreenTimeState.h"
 
 #include <QtTest>
 

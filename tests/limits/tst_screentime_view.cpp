@@ -3,13 +3,13 @@
 #include "shell/Shots.h"
 #include "shell/ViewRig.h"
 
-#include "app/limits/AppCards.h"
-#include "app/limits/HourChart.h"
-#include "app/limits/PatternMap.h"
-#include "app/limits/ScreenTimeView.h"
-#include "app/limits/WeekChart.h"
-#include "app/shell/look/Backdrop.h"
-#include "app/shell/look/ScreenHeader.h"
+#include "app/look/Backdrop.h"
+#include "app/look/ScreenHeader.h"
+#include "app/screentime/AppCards.h"
+#include "app/screentime/HourChart.h"
+#include "app/screentime/PatternMap.h"
+#include "app/screentime/ScreenTimeView.h"
+#include "app/screentime/WeekChart.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "app/shell/look/DateTexts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Motion.h"
+#include "app/look/DateTexts.h"
+#include "app/look/Look.h"
+#include "app/look/Motion.h"
 
 #include <QtTest>
 

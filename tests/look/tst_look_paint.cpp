@@ -1,9 +1,9 @@
-#include "app/shell/look/AppIcon.h"
-#include "app/shell/look/ApplicationIcon.h"
-#include "app/shell/look/Backdrop.h"
-#include "app/shell/look/Card.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
+#include "app/look/AppIcon.h"
+#include "app/look/ApplicationIcon.h"
+#include "app/look/Backdrop.h"
+#include "app/look/Card.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
 #include "platform/fake/FakeScreens.h"
 
 #include <QAccessible>

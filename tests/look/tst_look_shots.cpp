@@ -1,14 +1,14 @@
 #include "shell/Shots.h"
 
-#include "app/shell/look/AppIcon.h"
-#include "app/shell/look/Backdrop.h"
-#include "app/shell/look/Card.h"
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Motion.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/AppIcon.h"
+#include "app/look/Backdrop.h"
+#include "app/look/Card.h"
+#include "app/look/Fonts.h"
+#include "app/look/Look.h"
+#include "app/look/Motion.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
+#include "app/look/Widgets.h"
 #include "platform/fake/FakeScreens.h"
 
 #include <QGridLayout>

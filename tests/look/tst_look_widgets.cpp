@@ -1,7 +1,7 @@
-#include "app/shell/look/Fonts.h"
-#include "app/shell/look/Motion.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Widgets.h"
+#include "app/look/Fonts.h"
+#include "app/look/Motion.h"
+#include "app/look/Palette.h"
+#include "app/look/Widgets.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(entry->icon, QStringLiteral("app.plenwick.Plenwick"));
         QCOMPARE(entry->startupWMClass, QStringLiteral("Plenwick"));
         QFile icon(home + QStringLiteral("/data/icons/hicolor/scalable/apps/app.plenwick.Plenwick.svg"));
-        QFile source(QStringLiteral(PLENWICK_SOURCE_DIR "/app/shell/look/icons/app.plenwick.Plenwick.svg"));
+        QFile source(QStringLiteral(PLENWICK_SOURCE_DIR "/app/look/icons/app.plenwick.Plenwick.svg"));
         QVERIFY(icon.open(QIODevice::ReadOnly));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QCOMPARE(icon.readAll(), source.readAll());

@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
 
+#include "app/look/Look.h"
 #include "app/reports/ReportPage.h"
-#include "app/shell/look/Look.h"
 
 #include <QtTest>
 

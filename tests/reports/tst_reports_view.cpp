@@ -3,11 +3,11 @@
 #include "shell/SeededAccount.h"
 #include "shell/Shots.h"
 
+#include "app/look/Backdrop.h"
+#include "app/look/Look.h"
+#include "app/look/ScreenHeader.h"
 #include "app/reports/ReportCards.h"
 #include "app/reports/ReportsView.h"
-#include "app/shell/look/Backdrop.h"
-#include "app/shell/look/Look.h"
-#include "app/shell/look/ScreenHeader.h"
 #include "app/state/AccountStore.h"
 
 #include <QAction>

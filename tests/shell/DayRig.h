@@ -3,12 +3,12 @@
 #include "SeededAccount.h"
 #include "ViewRig.h"
 
-#include "app/shell/DayView.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/PlanRow.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/RootView.h"
 #include "app/shell/ViewMakers.h"
+#include "app/today/DayView.h"
+#include "app/today/PlanRow.h"
 #include "app/today/TodayCards.h"
 
 #include <QTest>

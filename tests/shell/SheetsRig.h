@@ -3,13 +3,13 @@
 #include "SeededAccount.h"
 #include "ViewRig.h"
 
-#include "app/shell/AddTaskSheet.h"
+#include "app/editors/AddTaskSheet.h"
+#include "app/editors/TimerReview.h"
+#include "app/look/SheetPresenter.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/SearchSheet.h"
-#include "app/shell/TimerReview.h"
 #include "app/shell/ViewMakers.h"
-#include "app/shell/look/SheetPresenter.h"
 
 #include <QLayout>
 #include <QLineEdit>

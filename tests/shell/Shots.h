@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/look/Palette.h"
+#include "app/look/Palette.h"
 
 #include <QApplication>
 #include <QCoreApplication>

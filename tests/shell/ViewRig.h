@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/look/Motion.h"
+#include "app/look/Motion.h"
 #include "app/state/Limits.h"
 #include "app/state/LocalCalendar.h"
 #include "app/state/Model.h"

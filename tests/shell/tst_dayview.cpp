@@ -1,16 +1,16 @@
 #include "DayRig.h"
 
-#include "app/shell/DayInspector.h"
-#include "app/shell/DayStrip.h"
-#include "app/shell/NowBar.h"
-#include "app/shell/PlanRow.h"
-#include "app/shell/look/Motion.h"
-#include "app/shell/look/ScreenHeader.h"
+#include "app/look/Motion.h"
+#include "app/look/ScreenHeader.h"
+#include "app/shared/AppRow.h"
+#include "app/shared/HabitRing.h"
+#include "app/shared/SampleRings.h"
+#include "app/shared/TaskRow.h"
 #include "app/state/AccountStore.h"
-#include "app/today/AppRow.h"
-#include "app/today/HabitRing.h"
-#include "app/today/SampleRings.h"
-#include "app/today/TaskRow.h"
+#include "app/today/DayInspector.h"
+#include "app/today/DayStrip.h"
+#include "app/today/NowBar.h"
+#include "app/today/PlanRow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,11 +1,11 @@
 #include "DayRig.h"
 #include "Shots.h"
 
-#include "app/shell/DayInspector.h"
-#include "app/shell/DayStrip.h"
-#include "app/shell/NowBar.h"
-#include "app/shell/PlanRow.h"
 #include "app/state/AccountStore.h"
+#include "app/today/DayInspector.h"
+#include "app/today/DayStrip.h"
+#include "app/today/NowBar.h"
+#include "app/today/PlanRow.h"
 
 #include <QAbstractButton>
 #include <QSplitter>

@@ -1,17 +1,17 @@
 #include "AppRig.h"
 #include "Shots.h"
 
+#include "app/classictoday/NowCard.h"
+#include "app/look/ApplicationIcon.h"
+#include "app/look/Palette.h"
+#include "app/look/Symbols.h"
 #include "app/shell/MenuExtra.h"
 #include "app/shell/MenuLabel.h"
 #include "app/shell/MenuPanel.h"
 #include "app/shell/ReloadLoop.h"
 #include "app/shell/TrackingButton.h"
-#include "app/shell/look/ApplicationIcon.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/Symbols.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
-#include "app/today/NowCard.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "app/shell/HeaderStrip.h"
 #include "app/shell/ReloadLoop.h"
 #include "app/shell/TrackingButton.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/SheetPresenter.h"
+#include "app/look/Palette.h"
+#include "app/look/SheetPresenter.h"
 #include "app/state/AccountStore.h"
 #include "account/Session.h"
 

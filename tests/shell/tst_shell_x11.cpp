@@ -4,7 +4,7 @@
 #include "SheetsRig.h"
 #include "XInput.h"
 
-#include "app/shell/PlanRow.h"
+#include "app/today/PlanRow.h"
 
 #include <QApplication>
 #include <QCursor>

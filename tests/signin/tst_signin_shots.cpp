@@ -2,9 +2,9 @@
 
 #include "shell/Shots.h"
 
-#include "app/signin/AmountEntry.h"
+#include "app/editors/AmountEntry.h"
+#include "app/editors/TaskSheet.h"
 #include "app/signin/SignInArt.h"
-#include "app/signin/TaskSheet.h"
 
 #include <QCheckBox>
 #include <QLayout>

@@ -2,9 +2,9 @@
 
 #include "account/Day.h"
 #include "account/Edits.h"
-#include "app/shell/look/Widgets.h"
-#include "app/signin/AmountEntry.h"
-#include "app/signin/TaskSheet.h"
+#include "app/editors/AmountEntry.h"
+#include "app/editors/TaskSheet.h"
+#include "app/look/Widgets.h"
 #include "app/state/AccountStore.h"
 
 #include <QCheckBox>

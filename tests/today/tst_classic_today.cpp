@@ -2,14 +2,14 @@
 #include "shell/Shots.h"
 #include "shell/ViewRig.h"
 
+#include "app/classictoday/DayTimeline.h"
+#include "app/classictoday/NowCard.h"
+#include "app/classictoday/TodayView.h"
+#include "app/look/ScreenHeader.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/RootView.h"
-#include "app/shell/look/ScreenHeader.h"
 #include "app/state/Limits.h"
-#include "app/today/DayTimeline.h"
-#include "app/today/NowCard.h"
-#include "app/today/TodayView.h"
 
 #include <QAction>
 #include <QScrollArea>

@@ -1,13 +1,13 @@
 #include "shell/SeededAccount.h"
 #include "shell/Shots.h"
 
+#include "app/look/ContentUnavailable.h"
+#include "app/look/ScreenHeader.h"
+#include "app/shared/NeedsAccount.h"
 #include "app/shell/PlenwickApp.h"
 #include "app/shell/RootView.h"
 #include "app/shell/ViewMakers.h"
-#include "app/shell/look/ContentUnavailable.h"
-#include "app/shell/look/ScreenHeader.h"
 #include "app/state/AccountStore.h"
-#include "app/today/NeedsAccount.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/today/HabitText.h"
+#include "app/shared/HabitText.h"
 
 #include <QTest>
 

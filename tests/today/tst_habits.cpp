@@ -1,15 +1,15 @@
 #include "shell/SeededAccount.h"
 #include "shell/Shots.h"
 
-#include "app/shell/DayView.h"
-#include "app/shell/look/Card.h"
-#include "app/shell/look/ContentUnavailable.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/TintLabel.h"
+#include "app/habits/HabitsView.h"
+#include "app/look/Card.h"
+#include "app/look/ContentUnavailable.h"
+#include "app/look/Palette.h"
+#include "app/look/TintLabel.h"
+#include "app/shared/AppRow.h"
+#include "app/shared/HabitButton.h"
 #include "app/state/AccountStore.h"
-#include "app/today/AppRow.h"
-#include "app/today/HabitButton.h"
-#include "app/today/HabitsView.h"
+#include "app/today/DayView.h"
 #include "app/today/TodayCards.h"
 
 #include <QAccessible>

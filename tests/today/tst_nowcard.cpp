@@ -2,9 +2,9 @@
 #include "shell/SeededAccount.h"
 #include "shell/ViewRig.h"
 
-#include "app/shell/look/Motion.h"
+#include "app/classictoday/NowCard.h"
+#include "app/look/Motion.h"
 #include "app/state/Limits.h"
-#include "app/today/NowCard.h"
 
 #include <QLabel>
 #include <QLayout>

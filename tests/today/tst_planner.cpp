@@ -1,11 +1,11 @@
 #include "shell/SeededAccount.h"
 #include "shell/Shots.h"
 
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/ScreenHeader.h"
-#include "app/shell/look/TintLabel.h"
+#include "app/look/Palette.h"
+#include "app/look/ScreenHeader.h"
+#include "app/look/TintLabel.h"
+#include "app/planner/PlannerView.h"
 #include "app/state/AccountStore.h"
-#include "app/today/PlannerView.h"
 
 #include <QAccessible>
 #include <QAction>

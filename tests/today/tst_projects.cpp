@@ -1,10 +1,10 @@
 #include "shell/SeededAccount.h"
 #include "shell/Shots.h"
 
-#include "app/shell/look/ContentUnavailable.h"
+#include "app/look/ContentUnavailable.h"
+#include "app/projects/ProjectsView.h"
+#include "app/shared/AccountWidgets.h"
 #include "app/state/AccountStore.h"
-#include "app/today/AccountWidgets.h"
-#include "app/today/ProjectsView.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "ClassicRig.h"
 #include "shell/ViewRig.h"
 
-#include "app/shell/look/Look.h"
-#include "app/shell/look/Palette.h"
+#include "app/classictoday/DayTimeline.h"
+#include "app/look/Look.h"
+#include "app/look/Palette.h"
 #include "app/state/SampleData.h"
-#include "app/today/DayTimeline.h"
 
 #include <QLabel>
 #include <QScrollArea>

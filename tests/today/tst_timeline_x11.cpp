@@ -5,9 +5,9 @@
 #include "shell/ViewRig.h"
 #include "shell/XInput.h"
 
-#include "app/shell/look/Palette.h"
+#include "app/look/Palette.h"
 
-#include "app/today/DayTimeline.h"
+#include "app/classictoday/DayTimeline.h"
 
 #include <QScrollArea>
 #include <QTest>

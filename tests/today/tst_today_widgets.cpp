@@ -2,17 +2,17 @@
 #include "shell/Shots.h"
 #include "shell/ViewRig.h"
 
-#include "app/shell/look/Backdrop.h"
-#include "app/shell/look/Motion.h"
-#include "app/shell/look/NumericText.h"
-#include "app/shell/look/Palette.h"
-#include "app/shell/look/TintLabel.h"
+#include "app/classictoday/SideColumn.h"
+#include "app/look/Backdrop.h"
+#include "app/look/Motion.h"
+#include "app/look/NumericText.h"
+#include "app/look/Palette.h"
+#include "app/look/TintLabel.h"
+#include "app/shared/AppRow.h"
+#include "app/shared/HabitRing.h"
+#include "app/shared/SampleRings.h"
+#include "app/shared/TaskRow.h"
 #include "app/state/AccountStore.h"
-#include "app/today/AppRow.h"
-#include "app/today/HabitRing.h"
-#include "app/today/SampleRings.h"
-#include "app/today/SideColumn.h"
-#include "app/today/TaskRow.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>

@@ -1,0 +1,288 @@
+#include "app/screentime/ScreenTimeState.h"
+
+#include "app/look/DateTexts.h"
+#include "app/look/Look.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Plenwick {
+
+ScreenTimeState::ScreenTimeState(const Tracking::UsageStore &snapshot, const QDateTime &now,
+                                 const LocalCalendar &calendar, const ScreenTimeChoice &choice)
+    : m_usage(snapshot.apps, snapshot.days, now, calendar)
+    , m_now(now)
+    , m_calendar(calendar)
+    , m_choice(choice)
+{
+    const qint64 last = m_usage.days.size() - 1;
+    m_dayRow = int(std::clamp<qint64>(choice.dayID, 0, last));
+    if (choice.week)
+        m_range = m_usage.days.mid(0, 7);
+    else
+        m_range = {m_usage.days.at(m_dayRow)};
+    if (choice.picked && *choice.picked >= 0 && *choice.picked < m_usage.apps.size())
+        m_shownApp = choice.picked;
+    m_total = shownMinutes(m_range);
+    m_usual = m_usage.typicalHours(day(), m_shownApp);
+}
+
+double ScreenTimeState::minutes(qint64 app, const QList<DayUsage> &days)
+{
+    double sum = 0;
+    for (const DayUsage &d : days)
+        for (int h = 0; h < 24; ++h)
+            sum += d.minutes(app, h);
+    return sum;
+}
+
+double ScreenTimeState::shownMinutes(const QList<DayUsage> &days) const
+{
+    if (m_shownApp)
+        return minutes(*m_shownApp, days);
+    double sum = 0;
+    for (const DayUsage &d : days)
+        sum += d.total();
+    return sum;
+}
+
+bool ScreenTimeState::canGoBack() const { return !m_choice.week && m_choice.dayID < m_usage.oldestActiveDay(); }
+bool ScreenTimeState::canGoForward() const { return !m_choice.week && m_choice.dayID > 0; }
+
+bool ScreenTimeState::showsStartNote() const
+{
+    return std::all_of(m_usage.days.begin(), m_usage.days.end(), [](const DayUsage &d) { return d.total() < 1; });
+}
+
+QString ScreenTimeState::subtitle() const
+{
+    const QString when = m_choice.week ? QStringLiteral("Last 7 days")
+                                       : DateTexts::weekdayDayMonth(m_calendar.locale(), m_calendar.date(day().date));
+    return QStringLiteral("Measured on this computer \u00B7 ") + when;
+}
+
+QString ScreenTimeState::dayLabel(const DayUsage &d) const
+{
+    if (d.id == 0)
+        return QStringLiteral("today");
+    if (d.id == 1)
+        return QStringLiteral("yesterday");
+    return QStringLiteral("on ") + DateTexts::weekdayDayMonth(m_calendar.locale(), m_calendar.date(d.date));
+}
+
+QString ScreenTimeState::comparison() const
+{
+    double difference = 0;
+    QString phrase;
+    if (m_choice.week) {
+        const double before = shownMinutes(m_usage.days.mid(7, 7));
+        if (!(before > 0))
+            return {};
+        difference = m_total - before;
+        phrase = QStringLiteral("the week before");
+    } else {
+        if (!m_usual)
+            return {};
+        const QList<double> &u = *m_usual;
+        double expected = 0;
+        if (m_choice.dayID != 0) {
+            for (double v : u)
+                expected += v;
+            phrase = QStringLiteral("usual");
+        } else {
+            const QTime time = m_now.toTimeZone(m_calendar.zone()).time();
+            const int hour = time.hour();
+            for (int h = 0; h < hour && h < u.size(); ++h)
+                expected += u[h];
+            if (hour < u.size())
+                expected += u[hour] * time.minute() / 60.0;
+            phrase = QStringLiteral("usual by now");
+        }
+        difference = m_total - expected;
+    }
+    return QStringLiteral(", ") + durationText(std::abs(difference)) + QLatin1Char(' ')
+           + (difference < 0 ? QStringLiteral("less") : QStringLiteral("more")) + QStringLiteral(" than ") + phrase;
+}
+
+QString ScreenTimeState::sentence() const
+{
+    const QString where = m_shownApp ? QStringLiteral("in ") + m_usage.apps.at(*m_shownApp).name
+                                     : QStringLiteral("on this computer");
+    const QString when = m_choice.week ? QStringLiteral("in the last 7 days") : dayLabel(day());
+    return where + QLatin1Char(' ') + when + comparison();
+}
+
+QList<ScreenTimeState::AppRow> ScreenTimeState::appRows() const
+{
+    QList<AppRow> rows;
+    for (const TrackedApp &app : m_usage.apps) {
+        const double m = minutes(app.id, m_range);
+        if (m >= 1)
+            rows.append({app, m});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const AppRow &a, const AppRow &b) { return a.minutes > b.minutes; });
+    return rows;
+}
+
+double ScreenTimeState::appScale() const
+{
+    const QList<AppRow> rows = appRows();
+    return rows.isEmpty() ? 1 : rows.first().minutes;
+}
+
+ScreenTimeState::MostUsed ScreenTimeState::mostUsed() const
+{
+    MostUsed most;
+    for (const TrackedApp &app : m_usage.apps) {
+        const AppRow row{app, minutes(app.id, m_range)};
+        most.rows.append(row);
+        most.all += row.minutes;
+        if (!most.top || row.minutes > most.top->minutes)
+            most.top = row;
+    }
+    const double top = most.top ? most.top->minutes : 0;
+    most.share = int(std::round(top / std::max(most.all, 1.0) * 100));
+    most.sentence = most.top ? most.top->app.name + QStringLiteral(", ") + durationText(most.top->minutes)
+                                   + QStringLiteral(" of ") + durationText(most.all) + QLatin1Char('.')
+                             : QStringLiteral("Nothing counted yet.");
+    return most;
+}
+
+QList<ScreenTimeState::Piece> ScreenTimeState::pieces() const
+{
+    QList<Piece> result;
+    const DayUsage &d = day();
+    for (int h = 0; h < 24; ++h) {
+        double base = 0;
+        for (const TrackedApp &app : m_usage.apps) {
+            if (m_shownApp && app.id != *m_shownApp)
+                continue;
+            const double m = d.minutes(app.id, h);
+            // Half a minute or less is not drawn, but still lifts what stands above it.
+            if (m > 0.5)
+                result.append({app, h, base, base + m});
+            base += m;
+        }
+    }
+    return result;
+}
+
+QString ScreenTimeState::hourCaption() const
+{
+    if (!m_usual)
+        return {};
+    return QStringLiteral("Dashed line: your usual ")
+           + (m_calendar.isWeekend(day().date) ? QStringLiteral("weekend day") : QStringLiteral("weekday"));
+}
+
+QList<ScreenTimeState::AppRow> ScreenTimeState::hourLines(int hour) const
+{
+    QList<AppRow> lines;
+    for (const TrackedApp &app : m_usage.apps) {
+        if (m_shownApp && app.id != *m_shownApp)
+            continue;
+        const double m = day().minutes(app.id, hour);
+        if (m >= 0.5)
+            lines.append({app, m});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const AppRow &a, const AppRow &b) { return a.minutes > b.minutes; });
+    return lines;
+}
+
+QList<ScreenTimeState::WeekDay> ScreenTimeState::weekDays() const
+{
+    QList<WeekDay> result;
+    for (int i = int(std::min<qsizetype>(7, m_usage.days.size())) - 1; i >= 0; --i) {
+        const DayUsage &d = m_usage.days.at(i);
+        WeekDay w;
+        w.id = d.id;
+        w.label = d.id == 0 ? QStringLiteral("Today")
+                            : m_calendar.locale().dayName(m_calendar.date(d.date).dayOfWeek(), QLocale::ShortFormat);
+        w.minutes = shownMinutes({d});
+        for (const TrackedApp &app : m_usage.apps) {
+            if (m_shownApp && app.id != *m_shownApp)
+                continue;
+            w.bars.append({app, minutes(app.id, {d})});
+        }
+        result.append(w);
+    }
+    return result;
+}
+
+std::optional<double> ScreenTimeState::weekAverage() const
+{
+    double sum = 0;
+    int counted = 0;
+    for (int i = 1; i <= 6 && i < m_usage.days.size(); ++i) {
+        const DayUsage &d = m_usage.days.at(i);
+        // Days count by the use of all applications, also when one is picked.
+        if (d.total() > 0) {
+            sum += shownMinutes({d});
+            ++counted;
+        }
+    }
+    if (counted == 0)
+        return std::nullopt;
+    return sum / counted;
+}
+
+QString ScreenTimeState::weekCaption() const
+{
+    return weekAverage() ? QStringLiteral("Dashed line: average before today. Click a day to open it.")
+                         : QStringLiteral("Click a day to open it.");
+}
+
+ScreenTimeState::Grid ScreenTimeState::pattern() const
+{
+    Grid grid{};
+    std::array<int, 7> counted{};
+    for (const DayUsage &d : m_usage.days) {
+        if (!(d.total() > 0))
+            continue;
+        const int row = m_calendar.date(d.date).dayOfWeek() - 1; // Monday first
+        if (row < 0 || row > 6)
+            continue;
+        ++counted[size_t(row)];
+        for (int h = 0; h < 24; ++h) {
+            double m = 0;
+            if (m_shownApp) {
+                m = d.minutes(*m_shownApp, h);
+            } else {
+                for (qint64 app = 0; app < d.hours.size(); ++app)
+                    m += d.minutes(app, h);
+            }
+            grid[size_t(row)][size_t(h)] += m;
+        }
+    }
+    for (size_t r = 0; r < 7; ++r)
+        for (double &v : grid[r])
+            v /= std::max(counted[r], 1);
+    return grid;
+}
+
+double ScreenTimeState::peak(const Grid &grid)
+{
+    double top = 1;
+    for (const auto &row : grid)
+        for (double v : row)
+            top = std::max(top, v);
+    return top;
+}
+
+QString ScreenTimeState::cellText(const QString &weekdayName, int hour, double minutes)
+{
+    return weekdayName + QLatin1Char(' ') + clockText(hour * 60.0) + QStringLiteral(", usually ") + durationText(minutes);
+}
+
+std::optional<int> ScreenTimeState::hourAt(double hours)
+{
+    // Checked in floating point first: a pointer far off the plot, or a plot of no width, gives no hour.
+    if (!std::isfinite(hours))
+        return std::nullopt;
+    const double whole = std::trunc(hours);
+    if (!(whole >= 0 && whole <= 23))
+        return std::nullopt;
+    return int(whole);
+}
+
+} // namespace Plenwick
