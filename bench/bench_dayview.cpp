@@ -1,6 +1,6 @@
 #include "BenchApp.h"
 
-#include "shell/ViewRig.h"
+#include "rigs/ViewRig.h"
 
 #include "app/today/DayView.h"
 

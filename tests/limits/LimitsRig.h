@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewRig.h"
+#include "rigs/ViewRig.h"
 
 #include "app/limits/LimitsView.h"
 #include "app/look/Fonts.h"

@@ -1,5 +1,5 @@
 #include "LimitsRig.h"
-#include "shell/Shots.h"
+#include "rigs/Shots.h"
 
 #include "app/limits/AddLimitSheet.h"
 #include "app/limits/AppList.h"

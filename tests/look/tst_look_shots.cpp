@@ -1,4 +1,4 @@
-#include "shell/Shots.h"
+#include "rigs/Shots.h"
 
 #include "app/look/AppIcon.h"
 #include "app/look/Backdrop.h"

@@ -1,7 +1,7 @@
 #include "ReportFixture.h"
 
-#include "shell/SeededAccount.h"
-#include "shell/Shots.h"
+#include "rigs/SeededAccount.h"
+#include "rigs/Shots.h"
 
 #include "app/look/Backdrop.h"
 #include "app/look/Look.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SeededAccount.h"
-#include "ViewRig.h"
+#include "rigs/SeededAccount.h"
+#include "rigs/ViewRig.h"
 
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlenwickApp.h"

@@ -1,5 +1,5 @@
 #include "AppRig.h"
-#include "Shots.h"
+#include "rigs/Shots.h"
 
 #include "app/classictoday/NowCard.h"
 #include "app/look/ApplicationIcon.h"

@@ -1,4 +1,4 @@
-#include "SheetsRig.h"
+#include "rigs/SheetsRig.h"
 
 #include "app/state/AccountStore.h"
 

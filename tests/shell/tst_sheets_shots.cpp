@@ -1,5 +1,5 @@
-#include "SheetsRig.h"
-#include "Shots.h"
+#include "rigs/SheetsRig.h"
+#include "rigs/Shots.h"
 
 #include "app/state/AccountStore.h"
 

@@ -1,5 +1,5 @@
 #include "AppRig.h"
-#include "Shots.h"
+#include "rigs/Shots.h"
 
 #include "app/shell/RootView.h"
 #include "app/shell/TrackingButton.h"

@@ -1,8 +1,8 @@
 // The shell on a real X server with no window manager, driven through the server as a user drives
 // it: the keys go where the server sends them, and the pointer crosses what the server says.
-#include "DayRig.h"
-#include "SheetsRig.h"
-#include "XInput.h"
+#include "rigs/DayRig.h"
+#include "rigs/SheetsRig.h"
+#include "rigs/XInput.h"
 
 #include "app/today/PlanRow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SeededAccount.h"
+#include "rigs/SeededAccount.h"
 
 #include "app/signin/SignInFlow.h"
 #include "app/signin/SignInParts.h"

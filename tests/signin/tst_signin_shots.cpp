@@ -1,6 +1,6 @@
 #include "SignInRig.h"
 
-#include "shell/Shots.h"
+#include "rigs/Shots.h"
 
 #include "app/editors/AmountEntry.h"
 #include "app/editors/TaskSheet.h"

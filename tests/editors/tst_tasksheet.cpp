@@ -1,4 +1,4 @@
-#include "shell/SeededAccount.h"
+#include "rigs/SeededAccount.h"
 
 #include "account/Day.h"
 #include "account/Edits.h"

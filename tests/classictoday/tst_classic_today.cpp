@@ -1,6 +1,6 @@
 #include "ClassicRig.h"
-#include "shell/Shots.h"
-#include "shell/ViewRig.h"
+#include "rigs/Shots.h"
+#include "rigs/ViewRig.h"
 
 #include "app/classictoday/DayTimeline.h"
 #include "app/classictoday/NowCard.h"

@@ -2,8 +2,8 @@
 // the pointer, and the pressed block keeps the pointer while it is dragged.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "ClassicRig.h"
-#include "shell/ViewRig.h"
-#include "shell/XInput.h"
+#include "rigs/ViewRig.h"
+#include "rigs/XInput.h"
 
 #include "app/look/Palette.h"
 

@@ -1,5 +1,5 @@
-#include "DayRig.h"
-#include "Shots.h"
+#include "rigs/DayRig.h"
+#include "rigs/Shots.h"
 
 #include "app/state/AccountStore.h"
 #include "app/today/DayInspector.h"

@@ -1,6 +1,6 @@
-#include "shell/SeededAccount.h"
-#include "shell/Shots.h"
-#include "shell/ViewRig.h"
+#include "rigs/SeededAccount.h"
+#include "rigs/Shots.h"
+#include "rigs/ViewRig.h"
 
 #include "app/classictoday/SideColumn.h"
 #include "app/look/Backdrop.h"

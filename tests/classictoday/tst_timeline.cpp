@@ -1,5 +1,5 @@
 #include "ClassicRig.h"
-#include "shell/ViewRig.h"
+#include "rigs/ViewRig.h"
 
 #include "app/classictoday/DayTimeline.h"
 #include "app/look/Look.h"

@@ -1,7 +1,7 @@
 #include "ScreenTimeFixture.h"
 
-#include "shell/Shots.h"
-#include "shell/ViewRig.h"
+#include "rigs/Shots.h"
+#include "rigs/ViewRig.h"
 
 #include "app/look/Backdrop.h"
 #include "app/look/ScreenHeader.h"

@@ -1,4 +1,4 @@
-#include "DayRig.h"
+#include "rigs/DayRig.h"
 
 #include "app/look/Motion.h"
 #include "app/look/ScreenHeader.h"

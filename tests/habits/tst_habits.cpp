@@ -1,5 +1,5 @@
-#include "shell/SeededAccount.h"
-#include "shell/Shots.h"
+#include "rigs/SeededAccount.h"
+#include "rigs/Shots.h"
 
 #include "app/habits/HabitsView.h"
 #include "app/look/Card.h"

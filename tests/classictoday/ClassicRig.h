@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewRig.h"
+#include "rigs/ViewRig.h"
 
 #include "app/state/Model.h"
 #include "app/state/ViewTypes.h"

@@ -1,5 +1,5 @@
-#include "shell/SeededAccount.h"
-#include "shell/Shots.h"
+#include "rigs/SeededAccount.h"
+#include "rigs/Shots.h"
 
 #include "app/look/Palette.h"
 #include "app/look/ScreenHeader.h"

@@ -1,6 +1,6 @@
 #include "ClassicRig.h"
-#include "shell/SeededAccount.h"
-#include "shell/ViewRig.h"
+#include "rigs/SeededAccount.h"
+#include "rigs/ViewRig.h"
 
 #include "app/classictoday/NowCard.h"
 #include "app/look/Motion.h"
