@@ -53,6 +53,14 @@ public:
                 return e;
         return std::nullopt;
     }
+    // Changes with the list, however a test changes it.
+    quint64 generation() override
+    {
+        quint64 h = quint64(list.size());
+        for (const DesktopEntry &e : std::as_const(list))
+            h = h * 1'000'003 + qHash(e.id) + 7 * qHash(e.name) + 13 * qHash(e.startupWMClass);
+        return h;
+    }
     QList<DesktopEntry> list;
 };
 

@@ -178,6 +178,67 @@ private Q_SLOTS:
         QVERIFY(!desktop.frontmostApplication());
     }
 
+    // What a window was found to be is kept while it lives, but never outlives what it was told
+    // by: a window that goes and a new one under the same id, a class that changes, and newly
+    // installed entries each give a fresh answer.
+    void windowSeenAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a new window under the same id") << "new window";
+        QTest::newRow("the window's class changes") << "class";
+        QTest::newRow("the desktop entries change") << "entries";
+    }
+    void windowSeenAgain()
+    {
+        QFETCH(QString, change);
+        const MemoryDesktopEntries installed = entries;
+        X11Desktop desktop(entries);
+        xcb_window_t w = makeWindow();
+        setString(w, "WM_CLASS", "STRING", QByteArray("gimp\0Gimp\0", 10));
+        const xcb_window_t other = makeWindow();
+        setString(other, "WM_CLASS", "STRING", QByteArray("xterm\0XTerm\0", 12));
+        for (int visit = 0; visit < 2; ++visit) {
+            setActive(w);
+            QCOMPARE(desktop.frontmostApplication()->bundleIdentifier, QStringLiteral("gimp"));
+            setActive(other);
+            QCOMPARE(desktop.frontmostApplication()->localizedName, QStringLiteral("XTerm"));
+        }
+        setActive(w);
+        QCOMPARE(desktop.frontmostApplication()->bundleIdentifier, QStringLiteral("gimp"));
+
+        if (change == QLatin1String("new window")) {
+            // The id is freed and this connection makes its next window under the very same id.
+            xcb_destroy_window(c, w);
+            windows.removeAll(w);
+            const uint32_t none[] = {0};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, none);
+            xcb_map_window(c, w);
+            windows << w;
+            setString(w, "WM_CLASS", "STRING", QByteArray("Navigator\0Firefox-esr\0", 22));
+            setActive(w);
+        } else if (change == QLatin1String("class")) {
+            setString(w, "WM_CLASS", "STRING", QByteArray("Navigator\0Firefox-esr\0", 22));
+            sync();
+        } else {
+            // Noticed at the next change of window, as a window in front keeps its answer.
+            entries.list.first().startupWMClass = QStringLiteral("Gimp");
+            entries.list.first().name = QStringLiteral("Renamed");
+            setActive(other);
+            QCOMPARE(desktop.frontmostApplication()->localizedName, QStringLiteral("XTerm"));
+            setActive(w);
+        }
+        const auto app = desktop.frontmostApplication();
+        entries = installed;
+        QVERIFY(app);
+        if (change == QLatin1String("entries")) {
+            QCOMPARE(app->bundleIdentifier, QStringLiteral("org.gnome.TextEditor"));
+            QCOMPARE(app->localizedName, QStringLiteral("Renamed"));
+        } else {
+            QCOMPARE(app->bundleIdentifier, QStringLiteral("firefox-esr"));
+        }
+    }
+
     // This application's own windows carry its id even without an installed desktop entry.
     void ownWindow()
     {
