@@ -60,7 +60,11 @@ bool followSpans(std::optional<QList<Tracking::Span>> &shown, const std::optiona
 
 Tracker &Tracker::shared()
 {
-    static Tracker *instance = new Tracker(systemServices());
+    static Tracker *instance = [] {
+        TrackerOptions options;
+        options.loadInBackground = true;
+        return new Tracker(systemServices(), options);
+    }();
     return *instance;
 }
 
@@ -74,12 +78,46 @@ Tracker::Tracker(const Platform::Services &services, Options options, QObject *p
     , m_last(Tracking::Instant::fromDateTime(services.clock.now()))
     , m_lastUptime(services.clock.uptime())
 {
-    m_store = Tracking::UsageStore::load(m_file, m_services.clock, m_services.log);
-    m_snapshot = m_store;
-    followSpans(m_snapshot.spans, m_store.spans); // a list of its own, see followSpans()
+    if (!options.loadInBackground) {
+        adopt(Tracking::UsageStore::load(m_file, m_services.clock, m_services.log));
+        return;
+    }
+    // Only the file is read there; setting a bad one aside (with the clock and the log) waits
+    // for the main thread.
+    m_loading = true;
+    m_loader = std::thread([this, file = m_file] {
+        m_read = Tracking::JsonFile::readFile<Tracking::UsageStore>(file);
+        QMetaObject::invokeMethod(this, &Tracker::finishLoading, Qt::QueuedConnection);
+    });
 }
 
-Tracker::~Tracker() = default;
+Tracker::~Tracker()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+}
+
+void Tracker::finishLoading()
+{
+    if (!m_loading)
+        return;
+    m_loader.join();
+    m_loading = false;
+    adopt(Tracking::JsonFile::finishLoad(std::move(*m_read), m_file, m_services.clock, m_services.log));
+    m_read.reset();
+}
+
+void Tracker::adopt(Tracking::UsageStore store)
+{
+    m_store = std::move(store);
+    const bool changed = !(m_snapshot == m_store);
+    m_snapshot = m_store;
+    followSpans(m_snapshot.spans, m_store.spans); // a list of its own, see followSpans()
+    m_snapshotFollows = true;
+    m_changedDays.clear();
+    if (changed)
+        emit snapshotChanged();
+}
 
 bool Tracker::isUncounted(const QString &id)
 {
@@ -88,6 +126,8 @@ bool Tracker::isUncounted(const QString &id)
 
 void Tracker::setSnapshot(const Tracking::UsageStore &snapshot)
 {
+    if (m_loading)
+        finishLoading();
     if (&snapshot == &m_store) {
         publish();
         return;
@@ -184,6 +224,10 @@ bool Tracker::userAway(double uptime)
 
 void Tracker::tick()
 {
+    // Counting starts once the record is in; a tick that comes first waits for it, so that
+    // nothing is lost and nothing counted twice.
+    if (m_loading)
+        finishLoading();
     const Tracking::Instant now = Tracking::Instant::fromDateTime(m_services.clock.now());
     const double uptime = m_services.clock.uptime();
     const double elapsed = uptime - m_lastUptime;
@@ -262,6 +306,9 @@ void Tracker::publish()
 
 void Tracker::save()
 {
+    // Never an empty record over the file that is still being read.
+    if (m_loading)
+        finishLoading();
     publish();
     if (const std::optional<QString> error = m_writer.save(m_store, m_file))
         m_services.log.line(QStringLiteral("Screen time could not be saved: ") + *error);
