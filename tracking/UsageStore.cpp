@@ -65,7 +65,7 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
     qint64 held = 0;
     HourList *hours = nullptr;
     if (days.isDetached()) {
-        const auto day = days.find(key);
+        const auto day = findDay(days, key);
         if (day != days.end()) {
             const auto list = day->find(app);
             if (list != day->end())
@@ -74,7 +74,7 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
         if (hours && h < hours->size())
             held = hours->at(h);
     } else {
-        const auto day = std::as_const(days).constFind(key);
+        const auto day = findDay(std::as_const(days), key);
         if (day != days.cend()) {
             const auto list = day->constFind(app);
             if (list != day->cend() && h < list->size())

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <optional>
 
 namespace Platform {
@@ -55,6 +56,20 @@ struct TopApp {
 using HourList = QList<qint64>;
 // Application id to its hours on one day.
 using DayApps = QMap<QString, HourList>;
+
+// A day of the record by its key: the newest day is looked at first, as it is the one every tick
+// asks about (only a clock set back makes another day the current one), so the lookup does not
+// walk years of days.
+template <typename Days>
+auto findDay(Days &days, const QString &key)
+{
+    if (!days.isEmpty()) {
+        auto last = std::prev(days.end());
+        if (last.key() == key)
+            return last;
+    }
+    return days.find(key);
+}
 
 // The screen-time record: seconds per day, application and hour; recent spans; names.
 struct UsageStore {
