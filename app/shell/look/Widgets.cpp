@@ -121,6 +121,7 @@ void CappedLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    m_linesWidth.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -129,6 +130,7 @@ void CappedLabel::setText(const QString &text)
 void CappedLabel::setMaximumLines(int lines)
 {
     m_lines = lines;
+    m_linesWidth.reset();
     updateGeometry();
     update();
 }
@@ -153,9 +155,19 @@ void CappedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+const QStringList &CappedLabel::linesAt(int width) const
+{
+    if (m_linesWidth != width || m_linesFont != font()) {
+        m_linesThere = cappedLines(m_text, font(), width, m_lines);
+        m_linesWidth = width;
+        m_linesFont = font();
+    }
+    return m_linesThere;
+}
+
 int CappedLabel::heightForWidth(int width) const
 {
-    const qsizetype lines = std::max<qsizetype>(1, cappedLines(m_text, font(), width, m_lines).size());
+    const qsizetype lines = std::max<qsizetype>(1, linesAt(width).size());
     return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
 }
 
@@ -179,8 +191,10 @@ QSize CappedLabel::minimumSizeHint() const
 
 void CappedLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_linesWidth.reset();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -191,7 +205,7 @@ void CappedLabel::paintEvent(QPaintEvent *)
     p.setPen(color);
     p.setFont(font());
     const QFontMetricsF metrics(font());
-    const QStringList lines = cappedLines(m_text, font(), width(), m_lines);
+    const QStringList lines = linesAt(width());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_alignment);
     const qreal blockHeight = lines.size() * metrics.lineSpacing();
     qreal y = 0;

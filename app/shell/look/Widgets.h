@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace Plenwick {
 
@@ -41,8 +42,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The lines at a width, kept for the last width asked: layouts ask for the height of every
+    // row of a list again whenever any label in the page changes.
+    const QStringList &linesAt(int width) const;
+
     QString m_text;
     int m_lines;
+    mutable std::optional<int> m_linesWidth;
+    mutable QFont m_linesFont;
+    mutable QStringList m_linesThere;
     QColor m_color;
     std::function<QColor()> m_colorOf;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
