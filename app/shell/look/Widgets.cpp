@@ -121,7 +121,7 @@ void CappedLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    m_linesWidth.reset();
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -130,7 +130,7 @@ void CappedLabel::setText(const QString &text)
 void CappedLabel::setMaximumLines(int lines)
 {
     m_lines = lines;
-    m_linesWidth.reset();
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -155,14 +155,26 @@ void CappedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void CappedLabel::forgetLines() const
+{
+    for (LinesAt &known : m_linesAt)
+        known = LinesAt();
+}
+
 const QStringList &CappedLabel::linesAt(int width) const
 {
-    if (m_linesWidth != width || m_linesFont != font()) {
-        m_linesThere = cappedLines(m_text, font(), width, m_lines);
-        m_linesWidth = width;
+    if (m_linesFont != font()) {
+        forgetLines();
         m_linesFont = font();
     }
-    return m_linesThere;
+    for (const LinesAt &known : m_linesAt) {
+        if (known.width == width)
+            return known.lines;
+    }
+    LinesAt &slot = m_linesAt[size_t(m_nextLines)];
+    m_nextLines = (m_nextLines + 1) % int(m_linesAt.size());
+    slot = {width, cappedLines(m_text, font(), width, m_lines)};
+    return slot.lines;
 }
 
 int CappedLabel::heightForWidth(int width) const
@@ -192,7 +204,7 @@ QSize CappedLabel::minimumSizeHint() const
 void CappedLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_linesWidth.reset();
+        forgetLines();
         updateGeometry();
     }
     QWidget::changeEvent(event);

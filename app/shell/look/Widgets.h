@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -42,15 +43,20 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The lines at a width, kept for the last width asked: layouts ask for the height of every
-    // row of a list again whenever any label in the page changes.
+    // The lines at a width, kept for the last few widths asked: layouts ask for the height of
+    // every row of a list again, at a few widths, whenever any label in the page changes.
     const QStringList &linesAt(int width) const;
+    void forgetLines() const;
 
     QString m_text;
     int m_lines;
-    mutable std::optional<int> m_linesWidth;
-    mutable QFont m_linesFont;
-    mutable QStringList m_linesThere;
+    struct LinesAt {
+        int width = -1;
+        QStringList lines;
+    };
+    mutable std::array<LinesAt, 4> m_linesAt;
+    mutable int m_nextLines = 0;
+    mutable QFont m_linesFont; // what m_linesAt were laid out in
     QColor m_color;
     std::function<QColor()> m_colorOf;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
