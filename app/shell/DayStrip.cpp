@@ -365,7 +365,9 @@ void StripLanes::setNow(double now)
         return;
     const double oldX = nowX();
     m_now = now;
-    const auto range = m_model.dayRange();
+    // The axis follows the clock past its ends; the plan and the use it also spans come with
+    // their own signals, so the use at hand serves.
+    const auto range = m_model.dayRange(m_actual, now);
     if (range.first != m_first || range.second != m_last) {
         m_first = range.first;
         m_last = range.second;
@@ -391,6 +393,7 @@ void StripLanes::setSelected(const std::optional<QUuid> &selected)
 void StripLanes::refresh(const QList<ActualBlock> &actual)
 {
     syncBars();
+    m_actual = actual;
     m_used = mergedActual(actual);
     const auto range = m_model.dayRange();
     m_first = range.first;
@@ -403,6 +406,7 @@ void StripLanes::refresh(const QList<ActualBlock> &actual)
 void StripLanes::refreshUse(const QList<ActualBlock> &actual)
 {
     const QList<QRectF> before = useBars();
+    m_actual = actual;
     m_used = mergedActual(actual);
     const auto range = m_model.dayRange();
     if (range.first != m_first || range.second != m_last) {
