@@ -253,9 +253,9 @@ void Tracker::tick()
                 if (!id.isEmpty() && !isUncounted(id) && !userAway(uptime)) {
                     const qint64 seconds = std::max<qint64>(1, std::llround(elapsed));
                     m_store.add(now, id, name.isEmpty() ? id : name, seconds, m_calendar);
-                    const QString day = Tracking::UsageStore::dayKey(now, m_calendar);
-                    if (m_changedDays.isEmpty() || m_changedDays.constLast() != day)
-                        m_changedDays.append(day);
+                    const Tracking::DayKeyText day = Tracking::UsageStore::dayKeyText(now, m_calendar);
+                    if (m_changedDays.isEmpty() || m_changedDays.constLast() != day.view())
+                        m_changedDays.append(day.view().toString());
                 }
             }
         }
