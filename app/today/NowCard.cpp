@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -141,9 +142,10 @@ QString countdownText(double minutesLeft)
 
 // ---- Sky
 
-Sky::Sky(QWidget *host, Platform::Clock &clock) : QObject(host), m_host(host), m_clock(clock)
+Sky::Sky(QWidget *host, Platform::Clock &clock, Platform::Screens &screens)
+    : QObject(host), m_host(host), m_clock(clock), m_screens(screens)
 {
-    m_frames.setInterval(frameMs);
+    m_frames.setSingleShot(true);
     m_frames.setTimerType(Qt::CoarseTimer);
     connect(&m_frames, &QTimer::timeout, this, &Sky::nextFrame);
     host->installEventFilter(this);
@@ -218,26 +220,42 @@ Mesh Sky::mesh(const QDateTime &d) const
     return m;
 }
 
+double Sky::moved(const QDateTime &from, const QDateTime &to) const
+{
+    const auto drawn = points(phase(from, m_still));
+    const auto next = points(phase(to, m_still));
+    double most = 0;
+    for (size_t i = 0; i < next.size(); ++i)
+        most = std::max({most, std::abs(next[i].x() - drawn[i].x()) * m_host->width(),
+                         std::abs(next[i].y() - drawn[i].y()) * m_host->height()});
+    return most;
+}
+
+void Sky::scheduleFrame(const QDateTime &now)
+{
+    // The mesh drifts slowly: most 50 ms steps change nothing that can be seen, so the timer
+    // wakes only for the one that does.
+    constexpr int mostSteps = 2000 / frameMs;
+    int steps = 1;
+    while (steps < mostSteps && moved(m_frameTime, now.addMSecs(qint64(steps) * frameMs)) < minimumStep)
+        ++steps;
+    m_frames.start(steps * frameMs);
+}
+
 void Sky::nextFrame()
 {
-    // A frame is drawn once some point of the mesh has moved a visible distance on the host;
-    // the mesh drifts slowly, so most ticks change nothing that can be seen.
+    // A frame is drawn once some point of the mesh has moved a visible distance on the host.
     const QDateTime now = m_clock.now();
-    const auto drawn = points(phase(m_frameTime, m_still));
-    const auto next = points(phase(now, m_still));
-    double moved = 0;
-    for (size_t i = 0; i < next.size(); ++i)
-        moved = std::max({moved, std::abs(next[i].x() - drawn[i].x()) * m_host->width(),
-                          std::abs(next[i].y() - drawn[i].y()) * m_host->height()});
-    if (m_frameTime.isValid() && moved < minimumStep)
-        return;
-    m_frameTime = now;
-    m_host->update();
+    if (moved(m_frameTime, now) >= minimumStep) {
+        m_frameTime = now;
+        m_host->update();
+    }
+    scheduleFrame(now);
 }
 
 QDateTime Sky::frameTime() const
 {
-    return m_frameTime.isValid() && m_frames.isActive() ? m_frameTime : m_clock.now();
+    return m_frameTime.isValid() && m_moving ? m_frameTime : m_clock.now();
 }
 
 void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect)
@@ -287,20 +305,66 @@ void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &
 
 bool Sky::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if (watched == m_host) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::ParentChange:
+            watchWindow();
+            updateFrames();
+            break;
+        case QEvent::Hide:
+            updateFrames();
+            break;
+        default:
+            break;
+        }
+    } else if ((watched == m_window && event->type() == QEvent::WindowStateChange)
+               || (watched == m_handle && event->type() == QEvent::Expose)) {
         updateFrames();
+    }
     return false;
+}
+
+void Sky::watchWindow()
+{
+    QWidget *window = m_host->window();
+    if (window != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        window->installEventFilter(this);
+    }
+    QWindow *handle = window->windowHandle();
+    if (handle && handle != m_handle) {
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        handle->installEventFilter(this);
+        m_screens.watchCovering(handle, this, [this] { updateFrames(); });
+    }
+}
+
+bool Sky::canMove() const
+{
+    if (m_still || !m_host->isVisible() || !m_window || m_window->isMinimized())
+        return false;
+    // Minimised or on another desktop the window is not exposed; covered whole, the window
+    // system says so where it can.
+    return m_handle && m_handle->isExposed() && !m_screens.isCovered(m_handle);
 }
 
 void Sky::updateFrames()
 {
-    if (!m_still && m_host->isVisible()) {
-        if (!m_frames.isActive())
-            m_frameTime = m_clock.now();
-        m_frames.start();
-    }
-    else
+    if (!canMove()) {
         m_frames.stop();
+        m_moving = false;
+        return;
+    }
+    if (m_moving)
+        return;
+    m_moving = true;
+    m_frameTime = m_clock.now();
+    scheduleFrame(m_frameTime);
 }
 
 // ---- SkyButton
@@ -466,7 +530,7 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     pal.setColor(QPalette::Text, white());
     setPalette(pal);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_sky = new Sky(this, model.clock());
+    m_sky = new Sky(this, model.clock(), services.screens);
 
     const int padding = compact ? 14 : 20;
     auto *stack = new QVBoxLayout(this);

@@ -20,6 +20,7 @@ class QLabel;
 class QPainter;
 class QPainterPath;
 class QVariantAnimation;
+class QWindow;
 
 namespace Plenwick {
 
@@ -38,12 +39,13 @@ void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh);
 
 // The now card's background: a 3 by 3 mesh in blues whose inner points drift, or in the night
-// palette while a focus session runs. It repaints its host at most 20 times a second while the
-// host is visible and the sky is not still.
+// palette while a focus session runs. It repaints its host at most 20 times a second, and only
+// when the mesh has moved a visible distance, while the sky is not still and the host can be
+// seen: shown, in a window that is on screen (not minimised, not wholly covered by others).
 class Sky : public QObject {
     Q_OBJECT
 public:
-    Sky(QWidget *host, Platform::Clock &clock);
+    Sky(QWidget *host, Platform::Clock &clock, Platform::Screens &screens);
 
     bool still() const { return m_still; }
     // Still: the mesh frozen at phase 0 and no frames.
@@ -51,7 +53,8 @@ public:
     bool focusing() const { return m_focusing; }
     // A change blends the two palettes over a quarter of a second.
     void setFocusing(bool focusing);
-    bool animating() const { return m_frames.isActive(); }
+    // Frames are being drawn: the sky moves and can be seen.
+    bool animating() const { return m_moving; }
     // The least movement of a mesh point, in points of the host, that draws a new frame.
     static constexpr double minimumStep = 1.5;
 
@@ -74,17 +77,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool canMove() const;
+    void watchWindow();
     void updateFrames();
     void nextFrame();
+    // The farthest any mesh point has moved on the host between two moments, in points.
+    double moved(const QDateTime &from, const QDateTime &to) const;
+    // The frame timer to the first moment, 50 ms apart, at which the mesh will have moved far
+    // enough (at most two seconds on).
+    void scheduleFrame(const QDateTime &now);
 
     QWidget *m_host;
     Platform::Clock &m_clock;
+    Platform::Screens &m_screens;
     bool m_still = false;
     bool m_focusing = false;
+    bool m_moving = false;
     double m_blend = 0; // 0 the normal palette, 1 the focus palette
     QPointer<QVariantAnimation> m_blending;
     QTimer m_frames;
     QDateTime m_frameTime;
+    QPointer<QWidget> m_window;  // the host's window, watched for minimising
+    QPointer<QWindow> m_handle;  // ... and its native window, for exposure and covering
     // The last raster and what it was made for.
     QImage m_raster;
     QSize m_rasterFor;

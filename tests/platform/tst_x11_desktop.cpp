@@ -3,12 +3,14 @@
 #include "platform/ApplicationId.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/linux/AppIdentity.h"
+#include "platform/linux/LinuxScreens.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -294,6 +296,33 @@ private Q_SLOTS:
     }
 
     // Only the named application's windows are asked, and they get the close request and nothing else.
+    // This application's window wholly covered by another, as the server tells Qt's connection.
+    void coveredWindow()
+    {
+        LinuxScreens screens;
+        QWindow window;
+        window.setGeometry(100, 100, 200, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int told = 0;
+        QObject context;
+        screens.watchCovering(&window, &context, [&told] { ++told; });
+        QVERIFY(!screens.isCovered(&window));
+
+        const xcb_window_t cover = makeWindow(); // at 0, 0, 100 by 100: only part of it
+        sync();
+        QTest::qWait(100);
+        QVERIFY(!screens.isCovered(&window));
+        const uint32_t whole[] = {0, 0, 500, 500};
+        xcb_configure_window(c, cover, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, whole);
+        sync();
+        QTRY_VERIFY(screens.isCovered(&window));
+        QVERIFY(told >= 1);
+        xcb_unmap_window(c, cover);
+        sync();
+        QTRY_VERIFY(!screens.isCovered(&window));
+    }
+
     void politeQuit()
     {
         const xcb_window_t polite = makeWindow(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
@@ -374,5 +403,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestX11Desktop)
+QTEST_MAIN(TestX11Desktop)
 #include "tst_x11_desktop.moc"
