@@ -7,6 +7,7 @@
 #include "app/shell/look/Motion.h"
 #include "app/shell/look/Palette.h"
 #include "app/shell/look/Symbols.h"
+#include "app/shell/look/Widgets.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
 #include "app/state/Model.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -89,6 +91,34 @@ private:
     double m_fraction = 0;
 };
 
+// The sky across the card's middle, where the rounded shape covers every pixel: an opaque
+// widget, so that a frame of the sky paints nothing beneath it (the backdrop and the shadows are
+// drawn again only along the top and bottom edges, past the rounded corners).
+class SkyInterior : public QWidget {
+public:
+    explicit SkyInterior(NowCard *card) : QWidget(card), m_card(card)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hideFromAccessibility(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // In the card's own coordinates, so that each pixel comes out as the card draws it.
+        QPainter p(this);
+        p.translate(-x(), -y());
+        QPainterPath shape;
+        shape.addRect(QRectF(geometry()));
+        m_card->sky().paint(p, shape, QRectF(m_card->rect()));
+    }
+
+private:
+    NowCard *m_card;
+};
+
 // The shadow of a now card, painted on its parent before the parent's children.
 class CardShadow : public QObject {
 public:
@@ -157,7 +187,22 @@ void Sky::setStill(bool still)
         return;
     m_still = still;
     updateFrames();
+    redraw();
+}
+
+void Sky::paintedBy(QWidget *widget)
+{
+    m_painters.append(widget);
+}
+
+void Sky::redraw()
+{
+    // Each widget that paints a part of the sky: an opaque one beneath the host's other
+    // children is not drawn again with the host.
     m_host->update();
+    for (const QPointer<QWidget> &w : std::as_const(m_painters))
+        if (w)
+            w->update();
 }
 
 void Sky::setFocusing(bool focusing)
@@ -170,7 +215,7 @@ void Sky::setFocusing(bool focusing)
     const double target = focusing ? 1 : 0;
     m_blending = Motion::animate(this, m_blend, target, 250, QEasingCurve::InOutQuad, [this](double v) {
         m_blend = v;
-        m_host->update();
+        redraw();
     });
 }
 
@@ -248,7 +293,7 @@ void Sky::nextFrame()
     const QDateTime now = m_clock.now();
     if (moved(m_frameTime, now) >= minimumStep) {
         m_frameTime = now;
-        m_host->update();
+        redraw();
     }
     scheduleFrame(now);
 }
@@ -265,7 +310,11 @@ void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect
     // A still sky is the same at every moment.
     const bool sameMoment = m_still ? m_rasterStill : (m_rasterTime == at && !m_rasterStill);
     if (m_raster.isNull() || m_rasterFor != size || m_rasterBlend != m_blend || !sameMoment) {
-        m_raster = skyRaster(mesh(at), rect.size());
+        // One raster for the size, drawn over at each frame.
+        const QSize raster = skyRasterSize(rect.size());
+        if (m_raster.size() != raster)
+            m_raster = QImage(raster, QImage::Format_ARGB32_Premultiplied);
+        renderMesh(mesh(at), m_raster);
         m_rasterFor = size;
         m_rasterTime = at;
         m_rasterBlend = m_blend;
@@ -274,10 +323,14 @@ void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect
     paintSkyRaster(painter, shape, rect, m_raster);
 }
 
+QSize skyRasterSize(QSizeF size)
+{
+    return {std::max(2, int(std::ceil(size.width() / 4))), std::max(2, int(std::ceil(size.height() / 4)))};
+}
+
 QImage skyRaster(const Mesh &mesh, QSizeF size)
 {
-    const QSize raster(std::max(2, int(std::ceil(size.width() / 4))), std::max(2, int(std::ceil(size.height() / 4))));
-    return renderMesh(mesh, raster);
+    return renderMesh(mesh, skyRasterSize(size));
 }
 
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh)
@@ -299,7 +352,18 @@ void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillPath(shape, brush);
+    // In bands of a few dozen rows: the raster engine hands a fill of more rows to worker
+    // threads, and waking them costs more than the fill itself.
+    const QRectF within = shape.boundingRect().intersected(painter.clipBoundingRect().isEmpty() && !painter.hasClipping()
+                                                               ? shape.boundingRect()
+                                                               : painter.clipBoundingRect());
+    constexpr double band = 60;
+    for (double y = std::floor(within.top()); y < within.bottom(); y += band) {
+        painter.save();
+        painter.setClipRect(QRectF(within.left() - 1, y, within.width() + 2, band), Qt::IntersectClip);
+        painter.fillPath(shape, brush);
+        painter.restore();
+    }
     painter.restore();
 }
 
@@ -531,6 +595,8 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     setPalette(pal);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_sky = new Sky(this, model.clock(), services.screens);
+    m_interior = new SkyInterior(this); // made first: beneath every other part
+    m_sky->paintedBy(m_interior);
 
     const int padding = compact ? 14 : 20;
     auto *stack = new QVBoxLayout(this);
@@ -699,6 +765,13 @@ void NowCard::paintEvent(QPaintEvent *)
     const QRectF r = rect();
     shape.addRoundedRect(r, radius(), radius());
     m_sky->paint(p, shape, r);
+}
+
+void NowCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int r = int(std::ceil(radius()));
+    m_interior->setGeometry(0, r, width(), std::max(0, height() - 2 * r));
 }
 
 void NowCard::showEvent(QShowEvent *event)

@@ -35,6 +35,7 @@ QString countdownText(double minutesLeft);
 // One frame of the sky: the mesh rasterised at about a quarter of `size`, and that raster filling
 // `shape` (inside `rect`), scaled smoothly.
 QImage skyRaster(const Mesh &mesh, QSizeF size);
+QSize skyRasterSize(QSizeF size);
 void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &raster);
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh);
 
@@ -72,15 +73,19 @@ public:
     QDateTime frameTime() const;
     // Fills `shape` (inside `rect`) with the current frame.
     void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect);
+    // The frame timer's body; public so that tests can drive it with a fake clock.
+    void nextFrame();
+    // A widget beside the host that paints part of the sky (and is drawn again with each frame).
+    void paintedBy(QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool canMove() const;
+    void redraw();
     void watchWindow();
     void updateFrames();
-    void nextFrame();
     // The farthest any mesh point has moved on the host between two moments, in points.
     double moved(const QDateTime &from, const QDateTime &to) const;
     // The frame timer to the first moment, 50 ms apart, at which the mesh will have moved far
@@ -97,6 +102,7 @@ private:
     QPointer<QVariantAnimation> m_blending;
     QTimer m_frames;
     QDateTime m_frameTime;
+    QList<QPointer<QWidget>> m_painters; // besides the host
     QPointer<QWidget> m_window;  // the host's window, watched for minimising
     QPointer<QWindow> m_handle;  // ... and its native window, for exposure and covering
     // The last raster and what it was made for.
@@ -173,6 +179,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -186,6 +193,7 @@ private:
     const Platform::Services m_services;
     const bool m_compact;
     Sky *m_sky = nullptr;
+    QWidget *m_interior = nullptr; // the sky where the card is square, see SkyInterior
     QTimer m_clock;
     QWidget *m_headlineText = nullptr;
     QLabel *m_title = nullptr;
