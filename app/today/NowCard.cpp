@@ -110,9 +110,7 @@ protected:
         // In the card's own coordinates, so that each pixel comes out as the card draws it.
         QPainter p(this);
         p.translate(-x(), -y());
-        QPainterPath shape;
-        shape.addRect(QRectF(geometry()));
-        m_card->sky().paint(p, shape, QRectF(m_card->rect()));
+        m_card->sky().paintRect(p, QRectF(geometry()), QRectF(m_card->rect()));
     }
 
 private:
@@ -303,24 +301,50 @@ QDateTime Sky::frameTime() const
     return m_frameTime.isValid() && m_moving ? m_frameTime : m_clock.now();
 }
 
-void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect)
+void Sky::prepare(const QRectF &rect, qreal dpr)
 {
     const QDateTime at = frameTime();
     const QSize size = rect.size().toSize();
     // A still sky is the same at every moment.
     const bool sameMoment = m_still ? m_rasterStill : (m_rasterTime == at && !m_rasterStill);
-    if (m_raster.isNull() || m_rasterFor != size || m_rasterBlend != m_blend || !sameMoment) {
-        // One raster for the size, drawn over at each frame.
-        const QSize raster = skyRasterSize(rect.size());
-        if (m_raster.size() != raster)
-            m_raster = QImage(raster, QImage::Format_ARGB32_Premultiplied);
-        renderMesh(mesh(at), m_raster);
-        m_rasterFor = size;
-        m_rasterTime = at;
-        m_rasterBlend = m_blend;
-        m_rasterStill = m_still;
-    }
-    paintSkyRaster(painter, shape, rect, m_raster);
+    const QSize device = (QSizeF(size) * dpr).toSize();
+    if (!m_raster.isNull() && m_rasterFor == size && m_rasterBlend == m_blend && sameMoment && m_frame.size() == device
+        && m_frame.devicePixelRatio() == dpr)
+        return;
+    // One raster and one picture for the size, drawn over at each frame.
+    const QSize raster = skyRasterSize(rect.size());
+    if (m_raster.size() != raster)
+        m_raster = QImage(raster, QImage::Format_ARGB32_Premultiplied);
+    renderMesh(mesh(at), m_raster);
+    if (m_frame.size() != device)
+        m_frame = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    m_frame.setDevicePixelRatio(dpr);
+    scaleSkyRaster(m_raster, m_frame);
+    m_rasterFor = size;
+    m_rasterTime = at;
+    m_rasterBlend = m_blend;
+    m_rasterStill = m_still;
+}
+
+void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect)
+{
+    prepare(rect, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    // The picture as it is: a fill at the card's own scale, the rounded edge antialiased.
+    QBrush brush(m_frame);
+    brush.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, brush);
+    painter.restore();
+}
+
+void Sky::paintRect(QPainter &painter, const QRectF &target, const QRectF &rect)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    prepare(rect, dpr);
+    // Square parts of the card take the picture's pixels as they are.
+    const QRectF source((target.topLeft() - rect.topLeft()) * dpr, target.size() * dpr);
+    painter.drawImage(target, m_frame, source);
 }
 
 QSize skyRasterSize(QSizeF size)
@@ -333,6 +357,73 @@ QImage skyRaster(const Mesh &mesh, QSizeF size)
     return renderMesh(mesh, skyRasterSize(size));
 }
 
+namespace {
+
+// The four channels of a pixel, computed side by side.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+Float4 channels(QRgb p)
+{
+    return Float4{float(p & 0xff), float((p >> 8) & 0xff), float((p >> 16) & 0xff), float(p >> 24)};
+}
+
+} // namespace
+
+void scaleSkyRaster(const QImage &raster, QImage &out)
+{
+    const int rw = raster.width();
+    const int rh = raster.height();
+    const int w = out.width();
+    const int h = out.height();
+    if (rw < 2 || rh < 2 || w < 1 || h < 1 || raster.format() != QImage::Format_ARGB32_Premultiplied
+        || out.format() != QImage::Format_ARGB32_Premultiplied) {
+        out.fill(Qt::transparent);
+        return;
+    }
+    // The raster's outer pixel centres land on the picture's edges: a pixel centre at x + 0.5
+    // samples the raster at (x + 0.5) (rw - 1) / w, between two of its pixel centres.
+    const auto sample = [](int at, int from, int to, int &index, float &weight) {
+        const float u = std::clamp((float(at) + 0.5f) * float(from - 1) / float(to), 0.f, float(from - 1));
+        index = std::min(int(u), from - 2);
+        weight = u - float(index);
+    };
+    std::vector<int> columns(static_cast<size_t>(w));
+    std::vector<float> across(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        sample(x, rw, w, columns[size_t(x)], across[size_t(x)]);
+    // Raster rows stretched across, each once; two are in use at a time.
+    std::vector<Float4> stretched[2] = {std::vector<Float4>(size_t(w)), std::vector<Float4>(size_t(w))};
+    int held[2] = {-1, -1};
+    const auto row = [&](int r) -> const Float4 * {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == r)
+                return stretched[k].data();
+        const int k = held[0] == r - 1 ? 1 : 0; // keep the row just above
+        const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(r));
+        Float4 *into = stretched[k].data();
+        for (int x = 0; x < w; ++x) {
+            const Float4 p = channels(line[columns[size_t(x)]]);
+            const Float4 q = channels(line[columns[size_t(x)] + 1]);
+            into[x] = p + (q - p) * across[size_t(x)];
+        }
+        held[k] = r;
+        return into;
+    };
+    for (int y = 0; y < h; ++y) {
+        int r = 0;
+        float down = 0;
+        sample(y, rh, h, r, down);
+        const Float4 *upper = row(r);
+        const Float4 *lower = row(r + 1);
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const Int4 c = __builtin_convertvector(upper[x] + (lower[x] - upper[x]) * down + 0.5f, Int4);
+            line[x] = QRgb(c[0]) | QRgb(c[1]) << 8 | QRgb(c[2]) << 16 | QRgb(c[3]) << 24;
+        }
+    }
+}
+
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh)
 {
     paintSkyRaster(painter, shape, rect, skyRaster(mesh, rect.size()));
@@ -340,30 +431,17 @@ void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, 
 
 void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &image)
 {
-    if (rect.width() < 1 || rect.height() < 1 || image.width() < 2 || image.height() < 2)
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage picture((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull() || image.width() < 2 || image.height() < 2)
         return;
-    const QSize raster = image.size();
-    // The raster's outer pixel centres land on the card's edges, so the smooth scaling never
-    // samples past them.
-    const double sx = rect.width() / (raster.width() - 1);
-    const double sy = rect.height() / (raster.height() - 1);
-    QBrush brush(image);
-    brush.setTransform(QTransform::fromTranslate(rect.left() - 0.5 * sx, rect.top() - 0.5 * sy).scale(sx, sy));
+    picture.setDevicePixelRatio(dpr);
+    scaleSkyRaster(image, picture);
+    QBrush brush(picture);
+    brush.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // In bands of a few dozen rows: the raster engine hands a fill of more rows to worker
-    // threads, and waking them costs more than the fill itself.
-    const QRectF within = shape.boundingRect().intersected(painter.clipBoundingRect().isEmpty() && !painter.hasClipping()
-                                                               ? shape.boundingRect()
-                                                               : painter.clipBoundingRect());
-    constexpr double band = 60;
-    for (double y = std::floor(within.top()); y < within.bottom(); y += band) {
-        painter.save();
-        painter.setClipRect(QRectF(within.left() - 1, y, within.width() + 2, band), Qt::IntersectClip);
-        painter.fillPath(shape, brush);
-        painter.restore();
-    }
+    painter.fillPath(shape, brush);
     painter.restore();
 }
 

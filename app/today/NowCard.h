@@ -36,6 +36,9 @@ QString countdownText(double minutesLeft);
 // `shape` (inside `rect`), scaled smoothly.
 QImage skyRaster(const Mesh &mesh, QSizeF size);
 QSize skyRasterSize(QSizeF size);
+// The raster scaled smoothly to fill `out` (both ARGB32_Premultiplied), its outer pixel centres
+// on the edges of `out`.
+void scaleSkyRaster(const QImage &raster, QImage &out);
 void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &raster);
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh);
 
@@ -73,6 +76,8 @@ public:
     QDateTime frameTime() const;
     // Fills `shape` (inside `rect`) with the current frame.
     void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect);
+    // The same for a square part of the card, `target` inside `rect`: the frame's pixels copied.
+    void paintRect(QPainter &painter, const QRectF &target, const QRectF &rect);
     // The frame timer's body; public so that tests can drive it with a fake clock.
     void nextFrame();
     // A widget beside the host that paints part of the sky (and is drawn again with each frame).
@@ -83,6 +88,8 @@ protected:
 
 private:
     bool canMove() const;
+    // The raster and the picture of the frame for a card of `rect`, made when out of date.
+    void prepare(const QRectF &rect, qreal dpr);
     void redraw();
     void watchWindow();
     void updateFrames();
@@ -105,8 +112,9 @@ private:
     QList<QPointer<QWidget>> m_painters; // besides the host
     QPointer<QWidget> m_window;  // the host's window, watched for minimising
     QPointer<QWindow> m_handle;  // ... and its native window, for exposure and covering
-    // The last raster and what it was made for.
+    // The last raster, scaled to the card in m_frame, and what they were made for.
     QImage m_raster;
+    QImage m_frame;
     QSize m_rasterFor;
     QDateTime m_rasterTime;
     double m_rasterBlend = -1;
