@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 
 #include <optional>
@@ -30,6 +31,9 @@ public:
     virtual std::optional<DesktopEntry> findByWindowClass(const QString &wmClass) = 0;
     // Forgets what was read, so the next lookup sees entries installed or removed since.
     virtual void invalidate() {}
+    // A number that changes whenever the lookups may answer differently (entries installed,
+    // changed or removed), for those who keep what a lookup answered.
+    virtual quint64 generation() { return 0; }
 };
 
 } // namespace Platform

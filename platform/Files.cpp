@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -201,8 +202,19 @@ std::optional<QString> writeWholeFile(const QString &path, const QByteArray &con
     return writeWholeFile(path, {QByteArrayView(contents)}, mode);
 }
 
-std::optional<QString> writeWholeFile(const QString &path, std::initializer_list<QByteArrayView> pieces,
-                                      FileMode mode)
+namespace {
+
+// Where a whole file goes: its folders made, a link at the path followed to its target.
+struct Target {
+    QByteArray finalName;
+    QByteArray folder;
+    bool exists = false;
+    struct stat existing {};
+    mode_t mode = 0600; // of the new content
+    bool setMode = false; // false: a new file takes the usual mode (the umask applies)
+};
+
+std::optional<QString> resolveTarget(const QString &path, FileMode mode, Target &out)
 {
     const QFileInfo info(path);
     if (!makeFolders(info.absolutePath()))
@@ -217,23 +229,27 @@ std::optional<QString> writeWholeFile(const QString &path, std::initializer_list
         if (!depth)
             target.setFile(info.absoluteFilePath());
     }
-    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    out.finalName = QFile::encodeName(target.absoluteFilePath());
+    out.folder = QFile::encodeName(target.absolutePath());
 
-    struct stat existing {};
-    const bool exists = ::stat(finalName.constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+    out.exists = ::stat(out.finalName.constData(), &out.existing) == 0;
+    if (out.exists && S_ISDIR(out.existing.st_mode))
         return QStringLiteral("%1 is a folder.").arg(target.absoluteFilePath());
-    if (exists && ::access(finalName.constData(), W_OK) != 0)
+    if (out.exists && ::access(out.finalName.constData(), W_OK) != 0)
         return QStringLiteral("The file %1 is not writable.").arg(target.absoluteFilePath());
 
     // A new file gets the usual mode (the umask applies); a replaced one keeps its own.
-    const bool setMode = mode == FileMode::OwnerOnly || exists;
-    const mode_t fileMode = mode == FileMode::OwnerOnly ? 0600 : (existing.st_mode & 0777);
+    out.setMode = mode == FileMode::OwnerOnly || out.exists;
+    out.mode = mode == FileMode::OwnerOnly ? 0600 : (out.existing.st_mode & 0777);
+    return std::nullopt;
+}
+
+std::optional<QString> writeNewFile(const Target &target, std::initializer_list<QByteArrayView> pieces)
+{
     Temporary file;
-    if (!file.open(folder, finalName, setMode ? 0600 : 0666))
+    if (!file.open(target.folder, target.finalName, target.setMode ? 0600 : 0666))
         return errnoText(errno);
-    if (setMode && ::fchmod(file.fd, fileMode) != 0)
+    if (target.setMode && ::fchmod(file.fd, target.mode) != 0)
         return errnoText(errno);
     for (const QByteArrayView piece : pieces) {
         if (!writeAll(file.fd, piece))
@@ -241,8 +257,148 @@ std::optional<QString> writeWholeFile(const QString &path, std::initializer_list
     }
     // On disk before it replaces the old file, so a power cut leaves one or the other whole.
     ::fdatasync(file.fd);
-    if (!file.link(finalName) || !file.commit(finalName))
+    if (!file.link(target.finalName) || !file.commit(target.finalName))
         return errnoText(errno);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> writeWholeFile(const QString &path, std::initializer_list<QByteArrayView> pieces,
+                                      FileMode mode)
+{
+    Target target;
+    if (auto error = resolveTarget(path, mode, target))
+        return error;
+    return writeNewFile(target, pieces);
+}
+
+bool FileRewriter::Stamp::operator==(const Stamp &o) const
+{
+    return device == o.device && inode == o.inode && size == o.size && modified == o.modified && changed == o.changed;
+}
+
+namespace {
+
+std::optional<FileRewriter::Stamp> stampOf(const struct stat &st)
+{
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileRewriter::Stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                               qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                               qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+std::optional<FileRewriter::Stamp> stampAt(const QByteArray &name)
+{
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
+}
+
+bool writeAllAt(int fd, QByteArrayView contents, qint64 offset)
+{
+    const char *at = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, at, size_t(left), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += n;
+        left -= n;
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> FileRewriter::write(const QString &path, std::initializer_list<QByteArrayView> pieces,
+                                           qsizetype shared, FileMode mode)
+{
+    Target target;
+    if (auto error = resolveTarget(path, mode, target))
+        return error;
+    const bool sameFile = m_file && target.finalName == m_for && target.exists && stampOf(target.existing) == m_file;
+    const qsizetype sharedBefore = m_shared;
+    m_shared = shared;
+    m_for = target.finalName;
+    m_file.reset();
+    const std::optional<Stamp> spareWas = m_spare;
+    m_spare.reset();
+
+    // The first write of a run, or where no spare can be kept: a new file as writeWholeFile writes it.
+    const QByteArray spareName = target.finalName + ".spare";
+    const auto wholeNewFile = [&]() -> std::optional<QString> {
+        if (auto error = writeNewFile(target, pieces))
+            return error;
+        m_file = stampAt(target.finalName);
+        return std::nullopt;
+    };
+    if (!m_written || !target.exists || m_noExchange) {
+        m_written = true;
+        return wholeNewFile();
+    }
+
+    // The spare holds the content of the write before last when nothing touched it or the file
+    // since: only what differs from that is written.
+    struct stat spareStat {};
+    const bool spareThere = ::lstat(spareName.constData(), &spareStat) == 0;
+    if (spareThere && !S_ISREG(spareStat.st_mode))
+        return wholeNewFile(); // not ours: a link or a folder of that name is left alone
+    const bool known = sameFile && spareWas && spareThere && stampOf(spareStat) == spareWas;
+    qint64 from = known ? std::min(sharedBefore, shared) : 0;
+    int fd = -1;
+    if (known) {
+        fd = ::open(spareName.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    } else {
+        if (spareThere)
+            ::unlink(spareName.constData());
+        fd = ::open(spareName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        from = 0;
+    }
+    if (fd < 0)
+        return wholeNewFile();
+    bool done = false;
+    const auto closing = qScopeGuard([&] {
+        ::close(fd);
+        if (!done)
+            ::unlink(spareName.constData()); // part written: no use to anyone
+    });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || ((st.st_mode & 0777) != target.mode && ::fchmod(fd, target.mode) != 0))
+        return errnoText(errno);
+    qint64 at = 0;
+    for (const QByteArrayView piece : pieces) {
+        const qint64 skip = std::clamp<qint64>(from - at, 0, piece.size());
+        if (skip < piece.size() && !writeAllAt(fd, piece.sliced(skip), at + skip))
+            return errnoText(errno);
+        at += piece.size();
+    }
+    if (::ftruncate(fd, off_t(at)) != 0)
+        return errnoText(errno);
+    // On disk before it takes the file's place, so a power cut leaves one or the other whole.
+    ::fdatasync(fd);
+    if (::renameat2(AT_FDCWD, spareName.constData(), AT_FDCWD, target.finalName.constData(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errnoText(errno);
+        // A file system without the exchange: the spare simply replaces the file.
+        m_noExchange = true;
+        if (::rename(spareName.constData(), target.finalName.constData()) != 0)
+            return errnoText(errno);
+        done = true;
+        m_file = stampAt(target.finalName);
+        return std::nullopt;
+    }
+    done = true;
+    m_file = stampAt(target.finalName);
+    // The spare is now the file as it was: known when it was this writer's last content.
+    if (sameFile)
+        m_spare = stampAt(spareName);
     return std::nullopt;
 }
 

@@ -38,6 +38,39 @@ std::optional<QString> writeWholeFile(const QString &path, const QByteArray &con
 std::optional<QString> writeWholeFile(const QString &path, std::initializer_list<QByteArrayView> pieces,
                                       FileMode mode = FileMode::Default);
 
+// Writes one file whole again and again (a record saved every minute), as writeWholeFile does,
+// without writing again the bytes that stay the same. From its second write on it keeps a spare
+// copy beside the file, "<file name>.spare", holding the content of the write before: only what
+// differs from that is written into the spare, which is then on disk and changes places with the
+// file in one step. So the file is at all times the whole old or the whole new content. A spare
+// or a file changed by anyone else since is written whole; where the file system cannot swap two
+// names, every write is a whole new file.
+class FileRewriter {
+public:
+    // shared: how many leading bytes the content has in common with that of the previous write
+    // (0 when not known).
+    std::optional<QString> write(const QString &path, std::initializer_list<QByteArrayView> pieces, qsizetype shared,
+                                 FileMode mode = FileMode::Default);
+
+    // What tells a file that nobody else touched from one write to the next.
+    struct Stamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // ns
+        qint64 changed = 0;  // ns
+        bool operator==(const Stamp &o) const;
+    };
+
+private:
+    bool m_written = false;
+    bool m_noExchange = false;
+    QByteArray m_for;             // the file's name, its links followed
+    std::optional<Stamp> m_file;  // the file as the last write left it
+    std::optional<Stamp> m_spare; // the spare as the last write left it, when its content is known
+    qsizetype m_shared = 0;       // of the last write's content with the one before
+};
+
 // Removes the temporaries that writeWholeFile(path, ...) left beside the file when a process
 // ended mid-commit: regular files of exactly its temporary names, nothing else in the folder.
 void removeLeftovers(const QString &path);

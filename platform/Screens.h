@@ -4,7 +4,11 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
+class QWindow;
 
 namespace Platform {
 
@@ -20,6 +24,22 @@ public:
     // What a double-click on a title bar does: "Maximize", "Minimize", "None", or another
     // window-manager action by its own name. "Maximize" when the setting cannot be read.
     virtual QString titleBarDoubleClickAction() = 0;
+
+    // Whether the window system says the window is wholly covered by other windows (an X11
+    // display without a compositor says so); where it cannot tell, a window is never covered.
+    virtual bool isCovered(QWindow *window)
+    {
+        (void)window;
+        return false;
+    }
+    // Starts listening to whether the window is covered: `changed` runs on the main thread each
+    // time isCovered() may answer differently, for as long as `context` lives.
+    virtual void watchCovering(QWindow *window, QObject *context, std::function<void()> changed)
+    {
+        (void)window;
+        (void)context;
+        (void)changed;
+    }
 };
 
 // Haptic feedback of the pointing device.

@@ -4,6 +4,7 @@
 #include "json/JsonText.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -35,9 +36,68 @@ void appendDay(Json::Text &out, const QString &key, const DayApps &apps)
 
 } // namespace
 
+namespace {
+
+qsizetype sharedPrefix(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    return std::mismatch(a.cbegin(), a.cbegin() + n, b.cbegin()).first - a.cbegin();
+}
+
+bool sameSpan(const Span &a, const Span &b)
+{
+    return a.end == b.end && a.start == b.start && (a.app.constData() == b.app.constData() || a.app == b.app);
+}
+
+} // namespace
+
+bool UsageWriter::updateSpans(const UsageStore &store)
+{
+    if (!store.spans) {
+        m_spans.clear();
+        m_spanTexts.clear();
+        return true;
+    }
+    // Spans leave at the front and change or come at the end: the texts of the ones in between stay.
+    const QList<Span> &spans = *store.spans;
+    qsizetype from = 0;
+    if (!spans.isEmpty())
+        while (from < m_spans.size() && !sameSpan(m_spans.at(from), spans.first()))
+            ++from;
+    qsizetype same = 0;
+    while (from + same < m_spans.size() && same < spans.size() && sameSpan(m_spans.at(from + same), spans.at(same)))
+        ++same;
+    m_spans.remove(0, from);
+    m_spanTexts.remove(0, from);
+    m_spans.resize(same);
+    m_spanTexts.resize(same);
+    for (qsizetype i = same; i < spans.size(); ++i) {
+        const Span &span = spans.at(i);
+        if (!std::isfinite(span.start.sinceReference) || !std::isfinite(span.end.sinceReference))
+            return false;
+        QByteArray text;
+        {
+            Json::Text out(text);
+            out.raw("{\"app\":");
+            out.string(span.app);
+            out.raw(",\"start\":");
+            out.shortest(span.start.sinceReference);
+            out.raw(",\"end\":");
+            out.shortest(span.end.sinceReference);
+            out.raw('}');
+        }
+        m_spans.append(span);
+        m_spanTexts.append(text);
+    }
+    return true;
+}
+
 bool UsageWriter::update(const UsageStore &store)
 {
+    const qsizetype before = m_head.size() + m_days.size(); // where the old tail began
+    qsizetype shared = -1; // leading bytes in common with the last text; -1: all of head and days
     if (!m_headWritten || m_apps != store.apps) {
+        const QByteArray oldHead = m_head;
         m_apps = store.apps;
         m_head.clear();
         Json::Text head(m_head);
@@ -50,6 +110,8 @@ bool UsageWriter::update(const UsageStore &store)
             head.raw('}');
         }
         head.raw("],\"days\":{");
+        if (!m_headWritten || oldHead != m_head)
+            shared = m_headWritten ? sharedPrefix(oldHead, m_head) : 0;
         m_headWritten = true;
     }
 
@@ -62,8 +124,11 @@ bool UsageWriter::update(const UsageStore &store)
         ++kept;
         ++day;
     }
+    const qsizetype keptText = kept ? m_written[kept - 1].end : 0;
+    if (shared < 0 && (kept < m_written.size() || day != store.days.cend()))
+        shared = m_head.size() + keptText;
     m_written.resize(kept);
-    m_days.truncate(kept ? m_written.constLast().end : 0);
+    m_days.truncate(keptText);
     {
         Json::Text days(m_days);
         for (; day != store.days.cend(); ++day) {
@@ -74,26 +139,28 @@ bool UsageWriter::update(const UsageStore &store)
         }
     }
 
-    m_tail.clear();
-    Json::Text tail(m_tail);
-    tail.raw('}');
-    if (store.spans) {
-        tail.raw(",\"spans\":[");
-        for (qsizetype i = 0; i < store.spans->size(); ++i) {
-            const Span &span = store.spans->at(i);
-            if (!std::isfinite(span.start.sinceReference) || !std::isfinite(span.end.sinceReference))
-                return false;
-            tail.raw(i ? ",{\"app\":" : "{\"app\":", i ? 8 : 7);
-            tail.string(span.app);
-            tail.raw(",\"start\":");
-            tail.shortest(span.start.sinceReference);
-            tail.raw(",\"end\":");
-            tail.shortest(span.end.sinceReference);
-            tail.raw('}');
+    if (!updateSpans(store))
+        return false;
+    QByteArray tail;
+    tail.reserve(m_tail.size() + 64);
+    {
+        Json::Text out(tail);
+        out.raw('}');
+        if (store.spans) {
+            out.raw(",\"spans\":[");
+            for (qsizetype i = 0; i < m_spanTexts.size(); ++i) {
+                if (i)
+                    out.raw(',');
+                out.raw(m_spanTexts.at(i).constData(), m_spanTexts.at(i).size());
+            }
+            out.raw(']');
         }
-        tail.raw(']');
+        out.raw('}');
     }
-    tail.raw('}');
+    if (shared < 0)
+        shared = before + sharedPrefix(m_tail, tail);
+    m_tail = std::move(tail);
+    m_sharedSinceSave = std::min(m_sharedSinceSave, shared);
     return true;
 }
 
@@ -112,7 +179,11 @@ std::optional<QString> UsageWriter::save(const UsageStore &store, const QString 
     if (!update(store))
         return QStringLiteral("The screen-time record holds a time that cannot be written.");
     // Owner only: screen time per application is no other user's to read.
-    return Platform::writeWholeFile(path, {m_head, m_days, m_tail}, Platform::FileMode::OwnerOnly);
+    const std::optional<QString> error =
+        m_file.write(path, {m_head, m_days, m_tail}, m_sharedSinceSave, Platform::FileMode::OwnerOnly);
+    // After a failed write the file holds what it held; its next write starts from nothing known.
+    m_sharedSinceSave = error ? 0 : m_head.size() + m_days.size() + m_tail.size();
+    return error;
 }
 
 namespace {

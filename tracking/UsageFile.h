@@ -2,6 +2,8 @@
 
 #include "tracking/UsageStore.h"
 
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,9 +13,10 @@
 namespace Tracking {
 
 // Writes the usage file. It keeps the text of every day it wrote, together with a copy of that
-// day's data (shared, so it costs nothing while the day is unchanged): a later save encodes only
-// the days that changed since, in practice today, and the list of spans. The text is always the
-// one a full encoding of the store gives, byte for byte.
+// day's data (shared, so it costs nothing while the day is unchanged), and the text of every span:
+// a later save encodes only the days that changed since, in practice today, and the spans that are
+// new or grew. The file is rewritten from the first byte that changed (see Platform::FileRewriter).
+// The text is always the one a full encoding of the store gives, byte for byte.
 class UsageWriter {
 public:
     // The whole file's text; absent when an instant has no JSON form (infinite or undefined).
@@ -23,6 +26,7 @@ public:
 
 private:
     bool update(const UsageStore &store);
+    bool updateSpans(const UsageStore &store);
 
     struct WrittenDay {
         QString key;
@@ -34,7 +38,12 @@ private:
     QByteArray m_head;       // {"apps":[...],"days":{
     QByteArray m_days;       // "<day>":{...},"<day>":{...}
     QList<WrittenDay> m_written;
+    QList<Span> m_spans;     // what m_spanTexts were written from
+    QList<QByteArray> m_spanTexts; // {"app":...,"start":...,"end":...} of each
     QByteArray m_tail;       // },"spans":[...]}
+    // Leading bytes the text shares with the one of the last save.
+    qsizetype m_sharedSinceSave = 0;
+    Platform::FileRewriter m_file;
 };
 
 // The two readers of UsageStore::fromJson(), which takes the first that gives a store: the

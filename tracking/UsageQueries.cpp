@@ -28,7 +28,7 @@ QByteArray nameKey(const QString &name)
 
 qint64 UsageStore::seconds(const QString &app, Instant on, const QTimeZone &calendar) const
 {
-    const auto day = days.constFind(dayKey(on, calendar));
+    const auto day = findDay(days, dayKeyText(on, calendar).view());
     if (day == days.cend())
         return 0;
     const auto list = day->constFind(app);

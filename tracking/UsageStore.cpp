@@ -28,16 +28,17 @@ void appendDigits(char16_t *out, int value, int width)
     }
 }
 
-QString formatDayKey(const LocalTime &local)
+DayKeyText formatDayKey(const LocalTime &local)
 {
     // Years are 1 to 9999 (see localTime), so four digits always suffice.
-    char16_t text[10];
+    DayKeyText key;
+    char16_t *text = key.text;
     appendDigits(text, local.year, 4);
     text[4] = u'-';
     appendDigits(text + 5, local.month, 2);
     text[7] = u'-';
     appendDigits(text + 8, local.day, 2);
-    return QString(reinterpret_cast<const QChar *>(text), 10);
+    return key;
 }
 } // namespace
 
@@ -48,6 +49,11 @@ bool isIdle(double seconds, bool mediaPlaying)
 
 QString UsageStore::dayKey(Instant t, const QTimeZone &calendar)
 {
+    return dayKeyText(t, calendar).view().toString();
+}
+
+DayKeyText UsageStore::dayKeyText(Instant t, const QTimeZone &calendar)
+{
     return formatDayKey(localTime(t, calendar));
 }
 
@@ -57,7 +63,8 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
     if (seconds <= 0)
         return;
     const LocalTime local = localTime(at, calendar);
-    const QString key = formatDayKey(local);
+    const DayKeyText keyText = formatDayKey(local);
+    const QStringView key = keyText.view();
     const int h = local.hour;
 
     // Look before writing: a full bucket leaves a store that shares its data with a copy (the
@@ -65,7 +72,7 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
     qint64 held = 0;
     HourList *hours = nullptr;
     if (days.isDetached()) {
-        const auto day = days.find(key);
+        const auto day = findDay(days, key);
         if (day != days.end()) {
             const auto list = day->find(app);
             if (list != day->end())
@@ -74,7 +81,7 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
         if (hours && h < hours->size())
             held = hours->at(h);
     } else {
-        const auto day = std::as_const(days).constFind(key);
+        const auto day = findDay(std::as_const(days), key);
         if (day != days.cend()) {
             const auto list = day->constFind(app);
             if (list != day->cend() && h < list->size())
@@ -86,7 +93,7 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
         return;
 
     if (!hours)
-        hours = &days[key][app];
+        hours = &days[key.toString()][app];
     // Hand-edited or damaged files may hold short lists; they are filled up to the 24 hours.
     if (hours->size() < 24)
         hours->resize(24, 0);

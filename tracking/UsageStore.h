@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <optional>
 
 namespace Platform {
@@ -56,6 +57,26 @@ using HourList = QList<qint64>;
 // Application id to its hours on one day.
 using DayApps = QMap<QString, HourList>;
 
+// A day of the record by its key: the newest day is looked at first, as it is the one every tick
+// asks about (only a clock set back makes another day the current one), so the lookup does not
+// walk years of days.
+template <typename Days>
+auto findDay(Days &days, QStringView key)
+{
+    if (!days.isEmpty()) {
+        auto last = std::prev(days.end());
+        if (last.key() == key)
+            return last;
+    }
+    return days.find(key.toString());
+}
+
+// A day key held in place, for a lookup that needs no string of its own.
+struct DayKeyText {
+    char16_t text[10];
+    QStringView view() const { return QStringView(text, 10); }
+};
+
 // The screen-time record: seconds per day, application and hour; recent spans; names.
 struct UsageStore {
     QList<AppRecord> apps;
@@ -65,6 +86,7 @@ struct UsageStore {
     friend bool operator==(const UsageStore &, const UsageStore &) = default;
 
     static QString dayKey(Instant t, const QTimeZone &calendar);
+    static DayKeyText dayKeyText(Instant t, const QTimeZone &calendar);
 
     // Adds up to `seconds` of use of app at t to the hour of t (no bucket above 3600), extends or
     // starts a span, prunes spans older than 48 hours and records the name.

@@ -8,6 +8,7 @@
 #include "app/look/NumericText.h"
 #include "app/look/Palette.h"
 #include "app/look/Symbols.h"
+#include "app/look/Widgets.h"
 #include "app/shared/ViewSupport.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
@@ -18,10 +19,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -89,6 +92,32 @@ private:
     double m_fraction = 0;
 };
 
+// The sky across the card's middle, where the rounded shape covers every pixel: an opaque
+// widget, so that a frame of the sky paints nothing beneath it (the backdrop and the shadows are
+// drawn again only along the top and bottom edges, past the rounded corners).
+class SkyInterior : public QWidget {
+public:
+    explicit SkyInterior(NowCard *card) : QWidget(card), m_card(card)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hideFromAccessibility(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // In the card's own coordinates, so that each pixel comes out as the card draws it.
+        QPainter p(this);
+        p.translate(-x(), -y());
+        m_card->sky().paintRect(p, QRectF(geometry()), QRectF(m_card->rect()));
+    }
+
+private:
+    NowCard *m_card;
+};
+
 // The shadow of a now card, painted on its parent before the parent's children.
 class CardShadow : public QObject {
 public:
@@ -142,9 +171,10 @@ QString countdownText(double minutesLeft)
 
 // ---- Sky
 
-Sky::Sky(QWidget *host, Platform::Clock &clock) : QObject(host), m_host(host), m_clock(clock)
+Sky::Sky(QWidget *host, Platform::Clock &clock, Platform::Screens &screens)
+    : QObject(host), m_host(host), m_clock(clock), m_screens(screens)
 {
-    m_frames.setInterval(frameMs);
+    m_frames.setSingleShot(true);
     m_frames.setTimerType(Qt::CoarseTimer);
     connect(&m_frames, &QTimer::timeout, this, &Sky::nextFrame);
     host->installEventFilter(this);
@@ -156,7 +186,22 @@ void Sky::setStill(bool still)
         return;
     m_still = still;
     updateFrames();
+    redraw();
+}
+
+void Sky::paintedBy(QWidget *widget)
+{
+    m_painters.append(widget);
+}
+
+void Sky::redraw()
+{
+    // Each widget that paints a part of the sky: an opaque one beneath the host's other
+    // children is not drawn again with the host.
     m_host->update();
+    for (const QPointer<QWidget> &w : std::as_const(m_painters))
+        if (w)
+            w->update();
 }
 
 void Sky::setFocusing(bool focusing)
@@ -169,7 +214,7 @@ void Sky::setFocusing(bool focusing)
     const double target = focusing ? 1 : 0;
     m_blending = Motion::animate(this, m_blend, target, 250, QEasingCurve::InOutQuad, [this](double v) {
         m_blend = v;
-        m_host->update();
+        redraw();
     });
 }
 
@@ -219,48 +264,165 @@ Mesh Sky::mesh(const QDateTime &d) const
     return m;
 }
 
+double Sky::moved(const QDateTime &from, const QDateTime &to) const
+{
+    const auto drawn = points(phase(from, m_still));
+    const auto next = points(phase(to, m_still));
+    double most = 0;
+    for (size_t i = 0; i < next.size(); ++i)
+        most = std::max({most, std::abs(next[i].x() - drawn[i].x()) * m_host->width(),
+                         std::abs(next[i].y() - drawn[i].y()) * m_host->height()});
+    return most;
+}
+
+void Sky::scheduleFrame(const QDateTime &now)
+{
+    // The mesh drifts slowly: most 50 ms steps change nothing that can be seen, so the timer
+    // wakes only for the one that does.
+    constexpr int mostSteps = 2000 / frameMs;
+    int steps = 1;
+    while (steps < mostSteps && moved(m_frameTime, now.addMSecs(qint64(steps) * frameMs)) < minimumStep)
+        ++steps;
+    m_frames.start(steps * frameMs);
+}
+
 void Sky::nextFrame()
 {
-    // A frame is drawn once some point of the mesh has moved a visible distance on the host;
-    // the mesh drifts slowly, so most ticks change nothing that can be seen.
+    // A frame is drawn once some point of the mesh has moved a visible distance on the host.
     const QDateTime now = m_clock.now();
-    const auto drawn = points(phase(m_frameTime, m_still));
-    const auto next = points(phase(now, m_still));
-    double moved = 0;
-    for (size_t i = 0; i < next.size(); ++i)
-        moved = std::max({moved, std::abs(next[i].x() - drawn[i].x()) * m_host->width(),
-                          std::abs(next[i].y() - drawn[i].y()) * m_host->height()});
-    if (m_frameTime.isValid() && moved < minimumStep)
-        return;
-    m_frameTime = now;
-    m_host->update();
+    if (moved(m_frameTime, now) >= minimumStep) {
+        m_frameTime = now;
+        redraw();
+    }
+    scheduleFrame(now);
 }
 
 QDateTime Sky::frameTime() const
 {
-    return m_frameTime.isValid() && m_frames.isActive() ? m_frameTime : m_clock.now();
+    return m_frameTime.isValid() && m_moving ? m_frameTime : m_clock.now();
 }
 
-void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect)
+void Sky::prepare(const QRectF &rect, qreal dpr)
 {
     const QDateTime at = frameTime();
     const QSize size = rect.size().toSize();
     // A still sky is the same at every moment.
     const bool sameMoment = m_still ? m_rasterStill : (m_rasterTime == at && !m_rasterStill);
-    if (m_raster.isNull() || m_rasterFor != size || m_rasterBlend != m_blend || !sameMoment) {
-        m_raster = skyRaster(mesh(at), rect.size());
-        m_rasterFor = size;
-        m_rasterTime = at;
-        m_rasterBlend = m_blend;
-        m_rasterStill = m_still;
-    }
-    paintSkyRaster(painter, shape, rect, m_raster);
+    const QSize device = (QSizeF(size) * dpr).toSize();
+    if (!m_raster.isNull() && m_rasterFor == size && m_rasterBlend == m_blend && sameMoment && m_frame.size() == device
+        && m_frame.devicePixelRatio() == dpr)
+        return;
+    // One raster and one picture for the size, drawn over at each frame.
+    const QSize raster = skyRasterSize(rect.size());
+    if (m_raster.size() != raster)
+        m_raster = QImage(raster, QImage::Format_ARGB32_Premultiplied);
+    renderMesh(mesh(at), m_raster);
+    if (m_frame.size() != device)
+        m_frame = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    m_frame.setDevicePixelRatio(dpr);
+    scaleSkyRaster(m_raster, m_frame);
+    m_rasterFor = size;
+    m_rasterTime = at;
+    m_rasterBlend = m_blend;
+    m_rasterStill = m_still;
+}
+
+void Sky::paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect)
+{
+    prepare(rect, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    // The picture as it is: a fill at the card's own scale, the rounded edge antialiased.
+    QBrush brush(m_frame);
+    brush.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, brush);
+    painter.restore();
+}
+
+void Sky::paintRect(QPainter &painter, const QRectF &target, const QRectF &rect)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    prepare(rect, dpr);
+    // Square parts of the card take the picture's pixels as they are.
+    const QRectF source((target.topLeft() - rect.topLeft()) * dpr, target.size() * dpr);
+    painter.drawImage(target, m_frame, source);
+}
+
+QSize skyRasterSize(QSizeF size)
+{
+    return {std::max(2, int(std::ceil(size.width() / 4))), std::max(2, int(std::ceil(size.height() / 4)))};
 }
 
 QImage skyRaster(const Mesh &mesh, QSizeF size)
 {
-    const QSize raster(std::max(2, int(std::ceil(size.width() / 4))), std::max(2, int(std::ceil(size.height() / 4))));
-    return renderMesh(mesh, raster);
+    return renderMesh(mesh, skyRasterSize(size));
+}
+
+namespace {
+
+// The four channels of a pixel, computed side by side.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+Float4 channels(QRgb p)
+{
+    return Float4{float(p & 0xff), float((p >> 8) & 0xff), float((p >> 16) & 0xff), float(p >> 24)};
+}
+
+} // namespace
+
+void scaleSkyRaster(const QImage &raster, QImage &out)
+{
+    const int rw = raster.width();
+    const int rh = raster.height();
+    const int w = out.width();
+    const int h = out.height();
+    if (rw < 2 || rh < 2 || w < 1 || h < 1 || raster.format() != QImage::Format_ARGB32_Premultiplied
+        || out.format() != QImage::Format_ARGB32_Premultiplied) {
+        out.fill(Qt::transparent);
+        return;
+    }
+    // The raster's outer pixel centres land on the picture's edges: a pixel centre at x + 0.5
+    // samples the raster at (x + 0.5) (rw - 1) / w, between two of its pixel centres.
+    const auto sample = [](int at, int from, int to, int &index, float &weight) {
+        const float u = std::clamp((float(at) + 0.5f) * float(from - 1) / float(to), 0.f, float(from - 1));
+        index = std::min(int(u), from - 2);
+        weight = u - float(index);
+    };
+    std::vector<int> columns(static_cast<size_t>(w));
+    std::vector<float> across(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        sample(x, rw, w, columns[size_t(x)], across[size_t(x)]);
+    // Raster rows stretched across, each once; two are in use at a time.
+    std::vector<Float4> stretched[2] = {std::vector<Float4>(size_t(w)), std::vector<Float4>(size_t(w))};
+    int held[2] = {-1, -1};
+    const auto row = [&](int r) -> const Float4 * {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == r)
+                return stretched[k].data();
+        const int k = held[0] == r - 1 ? 1 : 0; // keep the row just above
+        const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(r));
+        Float4 *into = stretched[k].data();
+        for (int x = 0; x < w; ++x) {
+            const Float4 p = channels(line[columns[size_t(x)]]);
+            const Float4 q = channels(line[columns[size_t(x)] + 1]);
+            into[x] = p + (q - p) * across[size_t(x)];
+        }
+        held[k] = r;
+        return into;
+    };
+    for (int y = 0; y < h; ++y) {
+        int r = 0;
+        float down = 0;
+        sample(y, rh, h, r, down);
+        const Float4 *upper = row(r);
+        const Float4 *lower = row(r + 1);
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const Int4 c = __builtin_convertvector(upper[x] + (lower[x] - upper[x]) * down + 0.5f, Int4);
+            line[x] = QRgb(c[0]) | QRgb(c[1]) << 8 | QRgb(c[2]) << 16 | QRgb(c[3]) << 24;
+        }
+    }
 }
 
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh)
@@ -270,38 +432,82 @@ void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, 
 
 void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &image)
 {
-    if (rect.width() < 1 || rect.height() < 1 || image.width() < 2 || image.height() < 2)
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage picture((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull() || image.width() < 2 || image.height() < 2)
         return;
-    const QSize raster = image.size();
-    // The raster's outer pixel centres land on the card's edges, so the smooth scaling never
-    // samples past them.
-    const double sx = rect.width() / (raster.width() - 1);
-    const double sy = rect.height() / (raster.height() - 1);
-    QBrush brush(image);
-    brush.setTransform(QTransform::fromTranslate(rect.left() - 0.5 * sx, rect.top() - 0.5 * sy).scale(sx, sy));
+    picture.setDevicePixelRatio(dpr);
+    scaleSkyRaster(image, picture);
+    QBrush brush(picture);
+    brush.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillPath(shape, brush);
     painter.restore();
 }
 
 bool Sky::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if (watched == m_host) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::ParentChange:
+            watchWindow();
+            updateFrames();
+            break;
+        case QEvent::Hide:
+            updateFrames();
+            break;
+        default:
+            break;
+        }
+    } else if ((watched == m_window && event->type() == QEvent::WindowStateChange)
+               || (watched == m_handle && event->type() == QEvent::Expose)) {
         updateFrames();
+    }
     return false;
+}
+
+void Sky::watchWindow()
+{
+    QWidget *window = m_host->window();
+    if (window != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        window->installEventFilter(this);
+    }
+    QWindow *handle = window->windowHandle();
+    if (handle && handle != m_handle) {
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        handle->installEventFilter(this);
+        m_screens.watchCovering(handle, this, [this] { updateFrames(); });
+    }
+}
+
+bool Sky::canMove() const
+{
+    if (m_still || !m_host->isVisible() || !m_window || m_window->isMinimized())
+        return false;
+    // Minimised or on another desktop the window is not exposed; covered whole, the window
+    // system says so where it can.
+    return m_handle && m_handle->isExposed() && !m_screens.isCovered(m_handle);
 }
 
 void Sky::updateFrames()
 {
-    if (!m_still && m_host->isVisible()) {
-        if (!m_frames.isActive())
-            m_frameTime = m_clock.now();
-        m_frames.start();
-    }
-    else
+    if (!canMove()) {
         m_frames.stop();
+        m_moving = false;
+        return;
+    }
+    if (m_moving)
+        return;
+    m_moving = true;
+    m_frameTime = m_clock.now();
+    scheduleFrame(m_frameTime);
 }
 
 // ---- SkyButton
@@ -410,7 +616,9 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     pal.setColor(QPalette::Text, white());
     setPalette(pal);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_sky = new Sky(this, model.clock());
+    m_sky = new Sky(this, model.clock(), services.screens);
+    m_interior = new SkyInterior(this); // made first: beneath every other part
+    m_sky->paintedBy(m_interior);
 
     const int padding = compact ? 14 : 20;
     auto *stack = new QVBoxLayout(this);
@@ -579,6 +787,13 @@ void NowCard::paintEvent(QPaintEvent *)
     const QRectF r = rect();
     shape.addRoundedRect(r, radius(), radius());
     m_sky->paint(p, shape, r);
+}
+
+void NowCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int r = int(std::ceil(radius()));
+    m_interior->setGeometry(0, r, width(), std::max(0, height() - 2 * r));
 }
 
 void NowCard::showEvent(QShowEvent *event)

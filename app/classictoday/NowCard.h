@@ -21,6 +21,7 @@ class QLabel;
 class QPainter;
 class QPainterPath;
 class QVariantAnimation;
+class QWindow;
 
 namespace Plenwick {
 
@@ -35,16 +36,21 @@ QString countdownText(double minutesLeft);
 // One frame of the sky: the mesh rasterised at about a quarter of `size`, and that raster filling
 // `shape` (inside `rect`), scaled smoothly.
 QImage skyRaster(const Mesh &mesh, QSizeF size);
+QSize skyRasterSize(QSizeF size);
+// The raster scaled smoothly to fill `out` (both ARGB32_Premultiplied), its outer pixel centres
+// on the edges of `out`.
+void scaleSkyRaster(const QImage &raster, QImage &out);
 void paintSkyRaster(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const QImage &raster);
 void paintSky(QPainter &painter, const QPainterPath &shape, const QRectF &rect, const Mesh &mesh);
 
 // The now card's background: a 3 by 3 mesh in blues whose inner points drift, or in the night
-// palette while a focus session runs. It repaints its host at most 20 times a second while the
-// host is visible and the sky is not still.
+// palette while a focus session runs. It repaints its host at most 20 times a second, and only
+// when the mesh has moved a visible distance, while the sky is not still and the host can be
+// seen: shown, in a window that is on screen (not minimised, not wholly covered by others).
 class Sky : public QObject {
     Q_OBJECT
 public:
-    Sky(QWidget *host, Platform::Clock &clock);
+    Sky(QWidget *host, Platform::Clock &clock, Platform::Screens &screens);
 
     bool still() const { return m_still; }
     // Still: the mesh frozen at phase 0 and no frames.
@@ -52,7 +58,8 @@ public:
     bool focusing() const { return m_focusing; }
     // A change blends the two palettes over a quarter of a second.
     void setFocusing(bool focusing);
-    bool animating() const { return m_frames.isActive(); }
+    // Frames are being drawn: the sky moves and can be seen.
+    bool animating() const { return m_moving; }
     // The least movement of a mesh point, in points of the host, that draws a new frame.
     static constexpr double minimumStep = 1.5;
 
@@ -70,24 +77,45 @@ public:
     QDateTime frameTime() const;
     // Fills `shape` (inside `rect`) with the current frame.
     void paint(QPainter &painter, const QPainterPath &shape, const QRectF &rect);
+    // The same for a square part of the card, `target` inside `rect`: the frame's pixels copied.
+    void paintRect(QPainter &painter, const QRectF &target, const QRectF &rect);
+    // The frame timer's body; public so that tests can drive it with a fake clock.
+    void nextFrame();
+    // A widget beside the host that paints part of the sky (and is drawn again with each frame).
+    void paintedBy(QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool canMove() const;
+    // The raster and the picture of the frame for a card of `rect`, made when out of date.
+    void prepare(const QRectF &rect, qreal dpr);
+    void redraw();
+    void watchWindow();
     void updateFrames();
-    void nextFrame();
+    // The farthest any mesh point has moved on the host between two moments, in points.
+    double moved(const QDateTime &from, const QDateTime &to) const;
+    // The frame timer to the first moment, 50 ms apart, at which the mesh will have moved far
+    // enough (at most two seconds on).
+    void scheduleFrame(const QDateTime &now);
 
     QWidget *m_host;
     Platform::Clock &m_clock;
+    Platform::Screens &m_screens;
     bool m_still = false;
     bool m_focusing = false;
+    bool m_moving = false;
     double m_blend = 0; // 0 the normal palette, 1 the focus palette
     QPointer<QVariantAnimation> m_blending;
     QTimer m_frames;
     QDateTime m_frameTime;
-    // The last raster and what it was made for.
+    QList<QPointer<QWidget>> m_painters; // besides the host
+    QPointer<QWidget> m_window;  // the host's window, watched for minimising
+    QPointer<QWindow> m_handle;  // ... and its native window, for exposure and covering
+    // The last raster, scaled to the card in m_frame, and what they were made for.
     QImage m_raster;
+    QImage m_frame;
     QSize m_rasterFor;
     QDateTime m_rasterTime;
     double m_rasterBlend = -1;
@@ -147,6 +175,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -160,6 +189,7 @@ private:
     const Platform::Services m_services;
     const bool m_compact;
     Sky *m_sky = nullptr;
+    QWidget *m_interior = nullptr; // the sky where the card is square, see SkyInterior
     QTimer m_clock;
     QWidget *m_headlineText = nullptr;
     QLabel *m_title = nullptr;

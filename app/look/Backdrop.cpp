@@ -38,9 +38,13 @@ inline float monotone3(float a, float b, float c, float x)
     return (2 * u3 - 3 * u2 + 1) * p0 + (u3 - 2 * u2 + u) * t0 + (3 * u2 - 2 * u3) * p1 + (u3 - u2) * t1;
 }
 
+// The four channels of a colour together, computed side by side.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
 struct Vertex {
     float x, y;
-    float c[4]; // straight red, green, blue, alpha, 0..255
+    Float4 c; // straight red, green, blue, alpha, 0..255
 };
 
 inline float edge(const Vertex &a, const Vertex &b, float x, float y)
@@ -56,14 +60,12 @@ struct Dithered8 {
     explicit Dithered8(QImage &image) : bits(image.bits()), stride(image.bytesPerLine()) {}
     uchar *bits;
     qsizetype stride;
-    void put(int x, int y, const float (&c)[4]) const
+    void put(int x, int y, Float4 c) const
     {
         // v + 0.5 + dither is positive and below ceil(v) + 1, so truncation rounds it and the
         // result stays within the corners' whole values.
         const float dither = (bayer[y & 3][x & 3] + 0.5f) / 16 - 0.5f;
-        int out[4];
-        for (int k = 0; k < 4; ++k)
-            out[k] = int(c[k] + 0.5f + dither);
+        const Int4 out = __builtin_convertvector(c + (0.5f + dither), Int4);
         auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
         line[x] = out[3] == 255 ? qRgb(out[0], out[1], out[2]) : qPremultiply(qRgba(out[0], out[1], out[2], out[3]));
     }
@@ -74,7 +76,7 @@ struct Fine16 {
     explicit Fine16(QImage &image) : bits(image.bits()), stride(image.bytesPerLine()) {}
     uchar *bits;
     qsizetype stride;
-    void put(int x, int y, const float (&c)[4]) const
+    void put(int x, int y, Float4 c) const
     {
         const auto q = [](float v) { return quint16(v * 257.f + 0.5f); };
         auto *line = reinterpret_cast<QRgba64 *>(bits + y * stride);
@@ -96,11 +98,10 @@ void fillTriangle(const Out &out, int w, int h, const Vertex &v0, const Vertex &
     if (x0 > x1 || y0 > y1)
         return;
     // Clamping to the corners' range keeps pixels just outside an edge from drifting.
-    float lo[4], hi[4];
-    for (int k = 0; k < 4; ++k) {
-        lo[k] = std::min({v0.c[k], v1.c[k], v2.c[k]});
-        hi[k] = std::max({v0.c[k], v1.c[k], v2.c[k]});
-    }
+    const auto less = [](Float4 a, Float4 b) { return a < b ? a : b; };
+    const auto more = [](Float4 a, Float4 b) { return a > b ? a : b; };
+    const Float4 lo = less(less(v0.c, v1.c), v2.c);
+    const Float4 hi = more(more(v0.c, v1.c), v2.c);
     const float inv = 1 / area;
     // Barycentric weights change linearly along a row.
     const float dw0 = -(v2.y - v1.y) * inv;
@@ -113,9 +114,9 @@ void fillTriangle(const Out &out, int w, int h, const Vertex &v0, const Vertex &
         for (int x = x0; x <= x1; ++x, w0 += dw0, w1 += dw1, w2 += dw2) {
             if (w0 < -eps || w1 < -eps || w2 < -eps)
                 continue;
-            float c[4];
-            for (int k = 0; k < 4; ++k)
-                c[k] = std::clamp(w0 * v0.c[k] + w1 * v1.c[k] + w2 * v2.c[k], lo[k], hi[k]);
+            Float4 c = w0 * v0.c + w1 * v1.c + w2 * v2.c;
+            c = c < lo ? lo : c;
+            c = hi < c ? hi : c;
             out.put(x, y, c);
         }
     }
@@ -141,25 +142,28 @@ void rasterise(const Mesh &mesh, QImage &image, const Out &out)
     // pixel and that pixel has its colour exactly.
     const float sx = float(std::max(1, w - 1));
     const float sy = float(std::max(1, h - 1));
-    // Cells of about six pixels per patch side: finer than the eye can tell from the cubic.
-    const int cells = std::clamp((std::max(w, h) + 11) / 12, 2, 32);
-    const int n = 2 * cells + 1;
-    std::vector<Vertex> vertices(size_t(n) * size_t(n));
+    // Cells of about six pixels per patch side, across and down: finer than the eye can tell
+    // from the cubic (a wide, low raster needs few cells down).
+    const int cellsX = std::clamp((w + 11) / 12, 2, 32);
+    const int cellsY = std::clamp((h + 11) / 12, 2, 32);
+    const int n = 2 * cellsX + 1; // vertices across
+    const int m = 2 * cellsY + 1; // vertices down
+    std::vector<Vertex> vertices(size_t(n) * size_t(m));
     std::vector<float> rows(size_t(n) * 12); // per column: the three row values of each channel
     for (int iu = 0; iu < n; ++iu) {
-        const float s = float(iu) / float(cells);
+        const float s = float(iu) / float(cellsX);
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 4; ++k)
                 rows[size_t(iu) * 12 + size_t(r) * 4 + size_t(k)] =
                     monotone3(colors[r * 3][k], colors[r * 3 + 1][k], colors[r * 3 + 2][k], s);
     }
-    for (int iv = 0; iv < n; ++iv) {
-        const float t = float(iv) / float(cells);
-        const int j = std::min(1, iv / cells);
+    for (int iv = 0; iv < m; ++iv) {
+        const float t = float(iv) / float(cellsY);
+        const int j = std::min(1, iv / cellsY);
         const float fv = t - float(j);
         for (int iu = 0; iu < n; ++iu) {
-            const float s = float(iu) / float(cells);
-            const int i = std::min(1, iu / cells);
+            const float s = float(iu) / float(cellsX);
+            const int i = std::min(1, iu / cellsX);
             const float fu = s - float(i);
             const QPointF &p00 = mesh.points[j * 3 + i];
             const QPointF &p10 = mesh.points[j * 3 + i + 1];
@@ -173,11 +177,11 @@ void rasterise(const Mesh &mesh, QImage &image, const Out &out)
             v.x = (top_x + (bottom_x - top_x) * fv) * sx;
             v.y = (top_y + (bottom_y - top_y) * fv) * sy;
             const float *row = &rows[size_t(iu) * 12];
-            for (int k = 0; k < 4; ++k)
-                v.c[k] = monotone3(row[k], row[4 + k], row[8 + k], t);
+            v.c = Float4{monotone3(row[0], row[4], row[8], t), monotone3(row[1], row[5], row[9], t),
+                         monotone3(row[2], row[6], row[10], t), monotone3(row[3], row[7], row[11], t)};
         }
     }
-    for (int iv = 0; iv + 1 < n; ++iv) {
+    for (int iv = 0; iv + 1 < m; ++iv) {
         for (int iu = 0; iu + 1 < n; ++iu) {
             const Vertex &a = vertices[size_t(iv) * size_t(n) + size_t(iu)];
             const Vertex &b = vertices[size_t(iv) * size_t(n) + size_t(iu) + 1];

@@ -219,8 +219,29 @@ void ProgressLine::setValue(double value)
     const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     if (v == m_value)
         return;
+    const QRect before = fillRect(m_value);
     m_value = v;
-    update();
+    // The fill is drawn in whole pixels: a value that moves it by less than one draws nothing
+    // new. Where it moves, only the pixels about its end change.
+    const QRect after = fillRect(v);
+    if (before == after)
+        return;
+    if (before.isEmpty() || after.isEmpty() || before.left() != after.left() || before.right() != after.right()) {
+        const QRect changed = (QRegion(before) ^ QRegion(after)).boundingRect();
+        update(changed.isEmpty() ? rect() : changed.adjusted(-height(), 0, height(), 0));
+    } else {
+        update();
+    }
+}
+
+QRect ProgressLine::fillRect(double value) const
+{
+    if (value <= 0)
+        return {};
+    const QRectF track = QRectF(rect()).adjusted(0, 0.5, 0, -0.5);
+    QRectF fill = track;
+    fill.setWidth(std::max(track.height(), track.width() * value));
+    return QStyle::visualRect(layoutDirection(), rect(), fill.toAlignedRect());
 }
 
 QSize ProgressLine::sizeHint() const { return {100, 6}; }
@@ -236,11 +257,8 @@ void ProgressLine::paintEvent(QPaintEvent *)
     p.drawRoundedRect(track, radius, radius);
     if (m_value <= 0)
         return;
-    QRectF fill = track;
-    fill.setWidth(std::max(track.height(), track.width() * m_value));
-    fill = QStyle::visualRect(layoutDirection(), rect(), fill.toAlignedRect());
     p.setBrush(Palette::accent());
-    p.drawRoundedRect(fill, radius, radius);
+    p.drawRoundedRect(QRectF(fillRect(m_value)), radius, radius);
 }
 
 // ---- Divider

@@ -74,6 +74,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect fillRect(double value) const; // as painted; empty for none
     double m_value = 0;
 };
 

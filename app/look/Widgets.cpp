@@ -145,6 +145,7 @@ void CappedLabel::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -153,6 +154,7 @@ void CappedLabel::setText(const QString &text)
 void CappedLabel::setMaximumLines(int lines)
 {
     m_lines = lines;
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -177,9 +179,31 @@ void CappedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void CappedLabel::forgetLines() const
+{
+    for (LinesAt &known : m_linesAt)
+        known = LinesAt();
+}
+
+const QStringList &CappedLabel::linesAt(int width) const
+{
+    if (m_linesFont != font()) {
+        forgetLines();
+        m_linesFont = font();
+    }
+    for (const LinesAt &known : m_linesAt) {
+        if (known.width == width)
+            return known.lines;
+    }
+    LinesAt &slot = m_linesAt[size_t(m_nextLines)];
+    m_nextLines = (m_nextLines + 1) % int(m_linesAt.size());
+    slot = {width, cappedLines(m_text, font(), width, m_lines)};
+    return slot.lines;
+}
+
 int CappedLabel::heightForWidth(int width) const
 {
-    const qsizetype lines = std::max<qsizetype>(1, cappedLines(m_text, font(), width, m_lines).size());
+    const qsizetype lines = std::max<qsizetype>(1, linesAt(width).size());
     return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
 }
 
@@ -203,8 +227,10 @@ QSize CappedLabel::minimumSizeHint() const
 
 void CappedLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        forgetLines();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -215,7 +241,7 @@ void CappedLabel::paintEvent(QPaintEvent *)
     p.setPen(color);
     p.setFont(font());
     const QFontMetricsF metrics(font());
-    const QStringList lines = cappedLines(m_text, font(), width(), m_lines);
+    const QStringList lines = linesAt(width());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_alignment);
     const qreal blockHeight = lines.size() * metrics.lineSpacing();
     qreal y = 0;

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace Plenwick {
 
@@ -41,8 +43,20 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The lines at a width, kept for the last few widths asked: layouts ask for the height of
+    // every row of a list again, at a few widths, whenever any label in the page changes.
+    const QStringList &linesAt(int width) const;
+    void forgetLines() const;
+
     QString m_text;
     int m_lines;
+    struct LinesAt {
+        int width = -1;
+        QStringList lines;
+    };
+    mutable std::array<LinesAt, 4> m_linesAt;
+    mutable int m_nextLines = 0;
+    mutable QFont m_linesFont; // what m_linesAt were laid out in
     QColor m_color;
     std::function<QColor()> m_colorOf;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;

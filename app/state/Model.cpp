@@ -324,13 +324,17 @@ bool Model::isDone(const std::optional<PlanBlock> &block) const
 
 QPair<double, double> Model::dayRange() const
 {
-    const QList<ActualBlock> used = actual();
-    double low = std::min(540.0, nowMinute(now()));
+    return dayRange(actual(), nowMinute(now()));
+}
+
+QPair<double, double> Model::dayRange(const QList<ActualBlock> &used, double now) const
+{
+    double low = std::min(540.0, now);
     for (const PlanBlock &b : m_plan)
         low = std::min(low, b.start);
     for (const ActualBlock &b : used)
         low = std::min(low, b.start);
-    double high = std::max(1080.0, nowMinute(now()));
+    double high = std::max(1080.0, now);
     for (const PlanBlock &b : m_plan)
         high = std::max(high, b.end);
     for (const ActualBlock &b : used)

@@ -111,6 +111,8 @@ public:
     bool isDone(const std::optional<PlanBlock> &block) const;
     // The first and last minute of the window to draw: whole hours.
     QPair<double, double> dayRange() const;
+    // The same for recorded use and a minute already at hand (a view that ticks keeps both).
+    QPair<double, double> dayRange(const QList<ActualBlock> &used, double now) const;
     QList<ActualBlock> actual() const;
     QList<ActualBlock> trackedActual() const;
     QList<DayUsage> days() const;

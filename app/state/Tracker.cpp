@@ -12,9 +12,59 @@
 
 namespace Plenwick {
 
+namespace {
+
+bool sameSpan(const Tracking::Span &a, const Tracking::Span &b)
+{
+    return a.end == b.end && a.start == b.start && (a.app.constData() == b.app.constData() || a.app == b.app);
+}
+
+// Makes `shown` equal to `live` without sharing its list: a shared list would be copied whole by
+// the next addition to the live store. The spans change at the ends (old ones leave the front,
+// the last grows, new ones come), so what the two still share is kept and the rest replaced.
+// True when `shown` changed.
+bool followSpans(std::optional<QList<Tracking::Span>> &shown, const std::optional<QList<Tracking::Span>> &live)
+{
+    if (!live || !shown) {
+        const bool changed = live.has_value() != shown.has_value();
+        if (live)
+            shown.emplace(live->cbegin(), live->cend());
+        else
+            shown.reset();
+        return changed;
+    }
+    if (shown->isSharedWith(*live)) {
+        shown.emplace(live->cbegin(), live->cend());
+        return false;
+    }
+    QList<Tracking::Span> &s = *shown;
+    const QList<Tracking::Span> &l = *live;
+    qsizetype from = 0; // spans pruned since, at the front
+    if (!l.isEmpty())
+        while (from < s.size() && !sameSpan(s.at(from), l.first()))
+            ++from;
+    qsizetype same = 0;
+    while (from + same < s.size() && same < l.size() && sameSpan(s.at(from + same), l.at(same)))
+        ++same;
+    if (from == 0 && same == s.size() && same == l.size())
+        return false;
+    s.remove(0, from);
+    s.resize(same);
+    s.reserve(l.size());
+    for (qsizetype i = same; i < l.size(); ++i)
+        s.append(l.at(i));
+    return true;
+}
+
+} // namespace
+
 Tracker &Tracker::shared()
 {
-    static Tracker *instance = new Tracker(systemServices());
+    static Tracker *instance = [] {
+        TrackerOptions options;
+        options.loadInBackground = true;
+        return new Tracker(systemServices(), options);
+    }();
     return *instance;
 }
 
@@ -28,11 +78,46 @@ Tracker::Tracker(const Platform::Services &services, Options options, QObject *p
     , m_last(Tracking::Instant::fromDateTime(services.clock.now()))
     , m_lastUptime(services.clock.uptime())
 {
-    m_store = Tracking::UsageStore::load(m_file, m_services.clock, m_services.log);
-    m_snapshot = m_store;
+    if (!options.loadInBackground) {
+        adopt(Tracking::UsageStore::load(m_file, m_services.clock, m_services.log));
+        return;
+    }
+    // Only the file is read there; setting a bad one aside (with the clock and the log) waits
+    // for the main thread.
+    m_loading = true;
+    m_loader = std::thread([this, file = m_file] {
+        m_read = Tracking::JsonFile::readFile<Tracking::UsageStore>(file);
+        QMetaObject::invokeMethod(this, &Tracker::finishLoading, Qt::QueuedConnection);
+    });
 }
 
-Tracker::~Tracker() = default;
+Tracker::~Tracker()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+}
+
+void Tracker::finishLoading()
+{
+    if (!m_loading)
+        return;
+    m_loader.join();
+    m_loading = false;
+    adopt(Tracking::JsonFile::finishLoad(std::move(*m_read), m_file, m_services.clock, m_services.log));
+    m_read.reset();
+}
+
+void Tracker::adopt(Tracking::UsageStore store)
+{
+    m_store = std::move(store);
+    const bool changed = !(m_snapshot == m_store);
+    m_snapshot = m_store;
+    followSpans(m_snapshot.spans, m_store.spans); // a list of its own, see followSpans()
+    m_snapshotFollows = true;
+    m_changedDays.clear();
+    if (changed)
+        emit snapshotChanged();
+}
 
 bool Tracker::isUncounted(const QString &id)
 {
@@ -41,9 +126,14 @@ bool Tracker::isUncounted(const QString &id)
 
 void Tracker::setSnapshot(const Tracking::UsageStore &snapshot)
 {
+    if (m_loading)
+        finishLoading();
+    if (&snapshot == &m_store) {
+        publish();
+        return;
+    }
     // From outside any store may come; the next publication compares it whole.
-    if (&snapshot != &m_store)
-        m_snapshotFollows = false;
+    m_snapshotFollows = false;
     if (snapshot == m_snapshot)
         return;
     m_snapshot = snapshot;
@@ -134,6 +224,10 @@ bool Tracker::userAway(double uptime)
 
 void Tracker::tick()
 {
+    // Counting starts once the record is in; a tick that comes first waits for it, so that
+    // nothing is lost and nothing counted twice.
+    if (m_loading)
+        finishLoading();
     const Tracking::Instant now = Tracking::Instant::fromDateTime(m_services.clock.now());
     const double uptime = m_services.clock.uptime();
     const double elapsed = uptime - m_lastUptime;
@@ -159,9 +253,9 @@ void Tracker::tick()
                 if (!id.isEmpty() && !isUncounted(id) && !userAway(uptime)) {
                     const qint64 seconds = std::max<qint64>(1, std::llround(elapsed));
                     m_store.add(now, id, name.isEmpty() ? id : name, seconds, m_calendar);
-                    const QString day = Tracking::UsageStore::dayKey(now, m_calendar);
-                    if (m_changedDays.isEmpty() || m_changedDays.constLast() != day)
-                        m_changedDays.append(day);
+                    const Tracking::DayKeyText day = Tracking::UsageStore::dayKeyText(now, m_calendar);
+                    if (m_changedDays.isEmpty() || m_changedDays.constLast() != day.view())
+                        m_changedDays.append(day.view().toString());
                 }
             }
         }
@@ -173,32 +267,23 @@ void Tracker::tick()
         publish();
 }
 
-namespace {
-
-// The spans change at their end (the last span grows, a new one comes, old ones go at the start):
-// compared from there, two lists that differ are told apart at once.
-bool sameSpans(const std::optional<QList<Tracking::Span>> &a, const std::optional<QList<Tracking::Span>> &b)
-{
-    if (!a || !b)
-        return a.has_value() == b.has_value();
-    if (a->size() != b->size())
-        return false;
-    return a->constData() == b->constData() || std::equal(a->crbegin(), a->crend(), b->crbegin());
-}
-
-} // namespace
-
 void Tracker::publish()
 {
     if (!m_snapshotFollows) {
+        // The snapshot came from outside: compared whole, then it follows the store again.
         m_changedDays.clear();
         m_snapshotFollows = true;
-        setSnapshot(m_store);
+        const bool changed = !(m_snapshot == m_store);
+        m_snapshot.apps = m_store.apps;
+        m_snapshot.days = m_store.days;
+        followSpans(m_snapshot.spans, m_store.spans);
+        if (changed)
+            emit snapshotChanged();
         return;
     }
-    bool changed = m_snapshot.apps != m_store.apps || !sameSpans(m_snapshot.spans, m_store.spans);
+    bool changed = m_snapshot.apps != m_store.apps;
     m_snapshot.apps = m_store.apps;
-    m_snapshot.spans = m_store.spans;
+    changed |= followSpans(m_snapshot.spans, m_store.spans);
     for (const QString &key : std::as_const(m_changedDays)) {
         const auto live = m_store.days.constFind(key);
         const auto shown = std::as_const(m_snapshot.days).constFind(key);
@@ -221,6 +306,9 @@ void Tracker::publish()
 
 void Tracker::save()
 {
+    // Never an empty record over the file that is still being read.
+    if (m_loading)
+        finishLoading();
     publish();
     if (const std::optional<QString> error = m_writer.save(m_store, m_file))
         m_services.log.line(QStringLiteral("Screen time could not be saved: ") + *error);

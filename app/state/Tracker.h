@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "tracking/JsonFile.h"
 #include "tracking/UsageFile.h"
 #include "tracking/UsageStore.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace Plenwick {
 
@@ -24,6 +26,10 @@ struct TrackerOptions {
     QString file;       // empty: "Plenwick/usage.json" in the application-support folder
     QTimeZone calendar; // invalid: the system's time zone
     TrackerCheck check; // empty: the process-wide limits engine
+    // The usage file is read on another thread, so that years of history do not hold up the
+    // window: the snapshot is empty until the record is in (then snapshotChanged() comes), and
+    // whatever needs the live record (a tick, a save, store()) waits for it.
+    bool loadInBackground = false;
 };
 
 // Counts how long each application is in front: once a second it runs the limits check and adds
@@ -55,11 +61,18 @@ public:
     void save();
 
     const Tracking::UsageStore &snapshot() const { return m_snapshot; }
+    // The usage file has been read into the live record.
+    bool isLoaded() const { return !m_loading; }
     void setSnapshot(const Tracking::UsageStore &snapshot);
     bool paused() const { return m_paused; }
     void setPaused(bool paused);
     // The live record; the limits check reads today's seconds from it.
-    const Tracking::UsageStore &store() const { return m_store; }
+    const Tracking::UsageStore &store() const
+    {
+        if (m_loading)
+            const_cast<Tracker *>(this)->finishLoading();
+        return m_store;
+    }
     // The application in front. Within a tick it is looked up once, and the limits check and
     // the count share that answer; outside a tick the workspace is asked.
     std::optional<Platform::RunningApplication> frontmostApplication() const;
@@ -88,6 +101,9 @@ signals:
     void pausedChanged(bool paused);
 
 private:
+    // Takes the record read on the loader thread, waiting for it first.
+    void finishLoading();
+    void adopt(Tracking::UsageStore store);
     void runCheck(Tracking::Instant now);
     bool userAway(double uptime);
     // Assigns the live store to the snapshot, comparing and copying only the days changed since.
@@ -124,6 +140,10 @@ private:
     bool m_snapshotFollows = true;
     QStringList m_changedDays;
     Tracking::UsageWriter m_writer;
+    // The loader thread and what it read; m_loading until the record is taken.
+    bool m_loading = false;
+    std::thread m_loader;
+    std::optional<Tracking::JsonFile::Reading<Tracking::UsageStore>> m_read;
 };
 
 } // namespace Plenwick

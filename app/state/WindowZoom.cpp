@@ -43,22 +43,65 @@ TitleBarZoom::TitleBarZoom(Platform::Screens &screens, QObject *parent)
 
 TitleBarZoom::~TitleBarZoom()
 {
-    if (m_installed && qApp)
-        qApp->removeEventFilter(this);
+    discover(false);
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+        disconnect(it.value());
+        it.key()->removeEventFilter(this);
+    }
 }
 
 void TitleBarZoom::install()
 {
-    if (m_installed)
-        return;
-    qApp->installEventFilter(this);
     m_installed = true;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (isOrdinary(window))
+            watch(window);
+    }
+    discover(m_windows.isEmpty());
+}
+
+bool TitleBarZoom::isOrdinary(const QObject *object)
+{
+    if (!object->isWindowType())
+        return false;
+    const Qt::WindowType type = static_cast<const QWindow *>(object)->type();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+void TitleBarZoom::watch(QWindow *window)
+{
+    if (m_windows.contains(window))
+        return;
+    window->installEventFilter(this);
+    m_windows.insert(window, connect(window, &QObject::destroyed, this, [this, window] {
+        m_windows.remove(window);
+        discover(m_installed && m_windows.isEmpty());
+    }));
+}
+
+void TitleBarZoom::discover(bool on)
+{
+    if (on == m_discovering || !qApp)
+        return;
+    m_discovering = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 bool TitleBarZoom::eventFilter(QObject *watched, QEvent *event)
 {
+    // While no window is watched, the first ordinary window with any event becomes watched; its
+    // own filter, installed now, then takes this very event as well.
+    if (m_discovering && isOrdinary(watched) && !m_windows.contains(static_cast<QWindow *>(watched))) {
+        watch(static_cast<QWindow *>(watched));
+        discover(false);
+        return false;
+    }
     // Presses reach each native window once; the widgets inside see the same press again.
-    if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType())
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWindowType()
+        || !m_windows.contains(static_cast<QWindow *>(watched)))
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)

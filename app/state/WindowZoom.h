@@ -43,6 +43,9 @@ public:
     ~TitleBarZoom() override;
 
     // Starts watching presses in the application's windows; only the first call has an effect.
+    // The zoom watches each ordinary window itself, not every event of the process: windows
+    // there at the call, and while none is watched the first ordinary window that appears.
+    // A main window made later calls this again as it is shown, to be watched at once.
     void install();
     bool isInstalled() const { return m_installed; }
     // Decides whether the press is a title-strip double-click to act on, and if so schedules
@@ -60,6 +63,9 @@ protected:
 
 private:
     static int stripHeight(const QWidget *window);
+    static bool isOrdinary(const QObject *object);
+    void watch(QWindow *window);
+    void discover(bool on);
     static bool onControl(QWidget *window, const QPoint &position);
     void setFrame(QWidget *window, const QRect &frame);
     void cancelPending();
@@ -67,7 +73,9 @@ private:
     Platform::Screens &m_screens;
     Options m_options;
     bool m_installed = false;
+    bool m_discovering = false; // the application's events are looked at for a first window
     QHash<const QWidget *, QRect> m_restore;
+    QHash<QWindow *, QMetaObject::Connection> m_windows; // watched, with the handler of their end
 
     QTimer m_pending;
     QPointer<QWidget> m_pendingWindow;

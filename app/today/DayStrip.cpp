@@ -30,6 +30,7 @@ constexpr double laneBar = 30;   // height of a lane and its bars
 constexpr double lowerLane = 38; // top of the lower lane
 constexpr double nowLineHeight = 74;
 constexpr double labelCentre = 84;
+constexpr double barRadius = 7; // of the use bars' rounded ends
 const Spring glideSpring{0.5, 0.85};
 
 QString spanText(double start, double end)
@@ -416,7 +417,9 @@ void StripLanes::setNow(double now)
         return;
     const double oldX = nowX();
     m_now = now;
-    const auto range = m_model.dayRange();
+    // The axis follows the clock past its ends; the plan and the use it also spans come with
+    // their own signals, so the use at hand serves.
+    const auto range = m_model.dayRange(m_actual, now);
     if (range.first != m_first || range.second != m_last) {
         m_first = range.first;
         m_last = range.second;
@@ -442,11 +445,7 @@ void StripLanes::setSelected(const std::optional<QUuid> &selected)
 void StripLanes::refresh(const QList<ActualBlock> &actual)
 {
     syncBars();
-    refreshUse(actual);
-}
-
-void StripLanes::refreshUse(const QList<ActualBlock> &actual)
-{
+    m_actual = actual;
     m_used = mergedActual(actual);
     const auto range = m_model.dayRange();
     m_first = range.first;
@@ -454,6 +453,42 @@ void StripLanes::refreshUse(const QList<ActualBlock> &actual)
     placeBars();
     update();
     m_overlay->update();
+}
+
+void StripLanes::refreshUse(const QList<ActualBlock> &actual)
+{
+    const QList<QRectF> before = useBars();
+    m_actual = actual;
+    m_used = mergedActual(actual);
+    const auto range = m_model.dayRange();
+    if (range.first != m_first || range.second != m_last) {
+        m_first = range.first;
+        m_last = range.second;
+        placeBars();
+        update();
+        m_overlay->update();
+        return;
+    }
+    // The axis stays: only the use bars that grew, came or went are drawn again (the last one
+    // grows by a fraction of a pixel a minute, and most ticks change nothing that shows).
+    const QList<QRectF> after = useBars();
+    QRegion changed;
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const QRectF was = i < before.size() ? before[i] : QRectF();
+        const QRectF is = i < after.size() ? after[i] : QRectF();
+        if (was == is)
+            continue;
+        if (!was.isNull() && !is.isNull() && was.left() == is.left() && was.top() == is.top() && was.height() == is.height()) {
+            // A bar that grew or shrank at its end: its rounded end, from where the two ends lie.
+            const double from = std::min(was.right(), is.right()) - barRadius;
+            const double to = std::max(was.right(), is.right());
+            changed += QRectF(from, was.top(), to - from, was.height()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        } else {
+            changed += was.toAlignedRect().united(is.toAlignedRect()).adjusted(-1, -1, 1, 1);
+        }
+    }
+    if (!changed.isEmpty())
+        update(changed.translated(0, above));
 }
 
 void StripLanes::syncBars()
@@ -595,7 +630,7 @@ void StripLanes::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(m_gutter, y, std::max(0.0, w - m_gutter), laneBar), 8, 8);
     p.setBrush(Palette::muted());
     for (const QRectF &r : useBars())
-        p.drawRoundedRect(r, 7, 7);
+        p.drawRoundedRect(r, barRadius, barRadius);
 }
 
 } // namespace Plenwick

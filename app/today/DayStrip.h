@@ -155,7 +155,8 @@ private:
     double m_first = 540;
     double m_last = 1080;
     std::optional<QUuid> m_selected;
-    QList<ActualBlock> m_used;
+    QList<ActualBlock> m_actual; // the recorded use as last given
+    QList<ActualBlock> m_used;   // ... merged as drawn
     QList<QAbstractButton *> m_bars;
     QWidget *m_overlay;
 };

@@ -199,9 +199,14 @@ void DayView::refreshHeader()
 {
     if (signedIn()) {
         const QDate today = m_model.calendar().date(m_model.clock().now());
+        // The title is the date: made again when the day turns (or the sign-in changes).
+        if (m_titleDate == today)
+            return;
+        m_titleDate = today;
         m_header->setTitle(DateTexts::weekdayDayMonth(m_model.calendar().locale(), today));
         m_header->setSubtitle(QStringLiteral("Your account"));
     } else {
+        m_titleDate.reset();
         m_header->setTitle(QStringLiteral("Monday, 21 December"));
         m_header->setSubtitle(QStringLiteral("Sample data"));
     }
@@ -210,6 +215,7 @@ void DayView::refreshHeader()
 void DayView::refreshMode()
 {
     const bool in = signedIn();
+    m_titleDate.reset();
     QList<QAction *> actions{m_search};
     if (in)
         actions << m_refresh;

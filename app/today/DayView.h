@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QUuid>
@@ -100,6 +101,7 @@ private:
     bool m_wide = false;
     double m_now = 0;
     bool m_paneSized = false;
+    std::optional<QDate> m_titleDate; // the date in the title, signed in
 
     ScreenHeader *m_header;
     QAction *m_search;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Plenwick {
 
@@ -67,11 +68,31 @@ NowBar::NowBar(Model &model, QWidget *parent) : Card(parent, 18), m_model(model)
     refresh();
 }
 
+namespace {
+
+// What the texts are made of at a minute: the blocks named and the whole minutes shown.
+NowBar::Shown shownAt(const Model &model, double now)
+{
+    const std::optional<PlanBlock> current = model.block(now);
+    const std::optional<PlanBlock> next = current ? std::nullopt : model.nextBlock(now);
+    const double left = current ? current->end - now : next ? next->start - now : 0;
+    return {current ? current->id : QUuid(), next ? next->id : QUuid(), std::round(left)};
+}
+
+} // namespace
+
 void NowBar::setNow(double now)
 {
     if (now == m_now)
         return;
     m_now = now;
+    // Most seconds move only the progress line: the texts change with the whole minutes they
+    // show, and the plan and the tasks with their own signals.
+    if (m_shown && *m_shown == shownAt(m_model, now)) {
+        if (const std::optional<PlanBlock> current = m_model.block(now))
+            m_progress->setValue(std::min((now - current->start) / (current->end - current->start), 1.0));
+        return;
+    }
     refresh();
 }
 
@@ -84,6 +105,7 @@ void NowBar::markDone()
 
 void NowBar::refresh()
 {
+    m_shown = shownAt(m_model, m_now);
     const std::optional<PlanBlock> current = m_model.block(m_now);
     const bool done = m_model.isDone(current);
     QString caption;

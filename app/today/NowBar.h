@@ -3,6 +3,8 @@
 #include "app/look/Card.h"
 #include "app/state/ViewTypes.h"
 
+#include <QUuid>
+
 #include <optional>
 
 class QPushButton;
@@ -38,11 +40,19 @@ public:
     // The "Mark Done" / "Done" button, absent while it is hidden.
     QPushButton *button() const;
 
+    struct Shown {
+        QUuid current;
+        QUuid next;
+        double minutes = 0; // left in the current block or until the next, as shown (whole)
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+
 private:
     void refresh();
 
     Model &m_model;
     double m_now = 0;
+    std::optional<Shown> m_shown; // what the texts show
     TintLabel *m_caption;
     CappedLabel *m_headline;
     TintLabel *m_detail;

@@ -5,6 +5,8 @@
 #include "platform/UrlInbox.h"
 
 #include <QMap>
+#include <QPointer>
+#include <QSet>
 
 namespace Platform {
 
@@ -19,10 +21,33 @@ public:
         return frame;
     }
     QString titleBarDoubleClickAction() override { return doubleClickAction; }
+    bool isCovered(QWindow *window) override { return covered.contains(window); }
+    void watchCovering(QWindow *window, QObject *context, std::function<void()> changed) override
+    {
+        watchers.append({window, context, std::move(changed)});
+    }
+    // As the window system would tell it.
+    void setCovered(QWindow *window, bool on)
+    {
+        if (on)
+            covered.insert(window);
+        else
+            covered.remove(window);
+        for (const Watcher &w : std::as_const(watchers))
+            if (w.window == window && w.context)
+                w.changed();
+    }
 
     std::optional<QRect> frame = QRect(0, 32, 1920, 1048);
     QList<QRect> others; // further screens, looked up by point
     QString doubleClickAction = QStringLiteral("Maximize");
+    QSet<QWindow *> covered;
+    struct Watcher {
+        QWindow *window;
+        QPointer<QObject> context;
+        std::function<void()> changed;
+    };
+    QList<Watcher> watchers;
 };
 
 // Counts the feedback given.
@@ -52,6 +77,14 @@ public:
             if (e.id.compare(wmClass, Qt::CaseInsensitive) == 0)
                 return e;
         return std::nullopt;
+    }
+    // Changes with the list, however a test changes it.
+    quint64 generation() override
+    {
+        quint64 h = quint64(list.size());
+        for (const DesktopEntry &e : std::as_const(list))
+            h = h * 1'000'003 + qHash(e.id) + 7 * qHash(e.name) + 13 * qHash(e.startupWMClass);
+        return h;
     }
     QList<DesktopEntry> list;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxScreens.h"
 
+#include "platform/linux/WindowCover.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -144,6 +146,18 @@ void LinuxScreens::readFromGsettings()
     });
     connect(p, &QProcess::errorOccurred, p, &QObject::deleteLater);
     p->start(QStringLiteral("gsettings"), {QStringLiteral("get"), wmGroup, doubleClickKey}, QIODevice::ReadOnly);
+}
+
+bool LinuxScreens::isCovered(QWindow *window)
+{
+    return m_cover && m_cover->isCovered(window);
+}
+
+void LinuxScreens::watchCovering(QWindow *window, QObject *context, std::function<void()> changed)
+{
+    if (!m_cover)
+        m_cover = std::make_unique<X11WindowCover>();
+    m_cover->watch(window, context, std::move(changed));
 }
 
 } // namespace Platform

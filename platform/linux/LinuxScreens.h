@@ -21,6 +21,8 @@ public:
     std::optional<QRect> visibleFrame() override;
     std::optional<QRect> visibleFrame(QPoint point) override;
     QString titleBarDoubleClickAction() override;
+    bool isCovered(QWindow *window) override;
+    void watchCovering(QWindow *window, QObject *context, std::function<void()> changed) override;
 
     // GNOME's value ("toggle-maximize", "minimize", "none", ...) in the words callers compare.
     static QString actionFromGnome(const QString &value);
@@ -34,6 +36,7 @@ private:
     void readFromPortal();
     void readFromGsettings();
     QString m_action = QStringLiteral("Maximize");
+    std::unique_ptr<class X11WindowCover> m_cover; // made on the first watch
 };
 
 // No haptic device on Linux desktops.

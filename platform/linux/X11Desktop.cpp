@@ -1,8 +1,10 @@
 #include "platform/linux/X11Desktop.h"
 
 #include "platform/linux/AppIdentity.h"
+#include "platform/linux/IdentityCache.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 
 #include <xcb/screensaver.h>
@@ -47,11 +49,23 @@ constexpr qint64 reconnectMs = 10000;
 // Longest property value read, in 32-bit units: far beyond any real id, class or window list.
 constexpr uint32_t longestProperty = 16384;
 
+// Windows whose facts are kept: far more than a session shows.
+constexpr qsizetype mostWindowsKept = 512;
+
 } // namespace
 
 struct X11Desktop::Impl {
     DesktopEntries &entries;
     QString procRoot;
+    IdentityCache identities;
+    // What each window seen told about itself; a window's facts are read once. It is dropped when
+    // the window goes or changes one of them (this connection hears both of every window it keeps).
+    struct Known {
+        bool application = false;
+        WindowFacts facts;
+    };
+    QHash<xcb_window_t, Known> known;
+    Known unkept; // the facts of a window that could not be watched
     xcb_connection_t *conn = nullptr;
     xcb_window_t root = XCB_NONE;
     xcb_atom_t atoms[AtomCount] = {};
@@ -67,7 +81,7 @@ struct X11Desktop::Impl {
     xcb_window_t active = XCB_NONE;
     QString countingNote;
 
-    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(std::move(proc)) { connect(); }
+    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(proc), identities(e, std::move(proc)) { connect(); }
 
     ~Impl() { disconnect(); }
 
@@ -79,6 +93,7 @@ struct X11Desktop::Impl {
         lastWindow = XCB_NONE;
         lastApp.reset();
         activeKnown = false;
+        known.clear();
     }
 
     void connect()
@@ -125,12 +140,30 @@ struct X11Desktop::Impl {
         if (!conn)
             return false;
         while (xcb_generic_event_t *e = xcb_poll_for_event(conn)) {
-            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-                && reinterpret_cast<xcb_property_notify_event_t *>(e)->atom == atoms[NetActiveWindow])
-                activeKnown = false;
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                if (p->window == root && p->atom == atoms[NetActiveWindow])
+                    activeKnown = false;
+                else if (p->window != root
+                         && (p->atom == XCB_ATOM_WM_CLASS || p->atom == atoms[GtkApplicationId]
+                             || p->atom == atoms[NetWmPid] || p->atom == atoms[NetWmWindowType]))
+                    forget(p->window);
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                forget(reinterpret_cast<xcb_destroy_notify_event_t *>(e)->window);
+            }
             std::free(e);
         }
         return true;
+    }
+
+    void forget(xcb_window_t w)
+    {
+        known.remove(w);
+        if (w == lastWindow) {
+            lastWindow = XCB_NONE;
+            lastApp.reset();
+        }
     }
 
     Reply<xcb_get_property_reply_t> property(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
@@ -174,30 +207,42 @@ struct X11Desktop::Impl {
         return display.startsWith(':') || display.startsWith("unix:");
     }
 
-    bool isApplicationWindow(xcb_window_t w)
+    // The window's facts, read once while it lives.
+    const Known &facts(xcb_window_t w)
     {
+        if (const auto found = known.constFind(w); found != known.cend())
+            return *found;
+        if (known.size() >= mostWindowsKept)
+            known.clear();
+        // Heard from now on: the window going, or changing what it says it is.
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const xcb_void_cookie_t watching = xcb_change_window_attributes_checked(conn, w, XCB_CW_EVENT_MASK, &events);
+        Known &k = unkept;
+        k = Known();
         const QList<uint32_t> types = cardinals(w, atoms[NetWmWindowType], XCB_ATOM_ATOM);
-        return !types.contains(atoms[NetWmWindowTypeDesktop]) && !types.contains(atoms[NetWmWindowTypeDock]);
-    }
-
-    std::optional<RunningApplication> identify(xcb_window_t w)
-    {
-        WindowFacts facts;
+        k.application = !types.contains(atoms[NetWmWindowTypeDesktop]) && !types.contains(atoms[NetWmWindowTypeDock]);
         const QByteArray cls = bytes(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
         if (!cls.isEmpty()) {
             const QList<QByteArray> parts = cls.split('\0');
-            facts.windowInstance = QString::fromLocal8Bit(parts.value(0));
-            facts.windowClass = QString::fromLocal8Bit(parts.value(1));
+            k.facts.windowInstance = QString::fromLocal8Bit(parts.value(0));
+            k.facts.windowClass = QString::fromLocal8Bit(parts.value(1));
         }
-        facts.appId = QString::fromUtf8(bytes(w, atoms[GtkApplicationId], atoms[Utf8String]));
+        k.facts.appId = QString::fromUtf8(bytes(w, atoms[GtkApplicationId], atoms[Utf8String]));
         // The pid is asked for only when the stated id leaves the program unknown.
-        if (facts.appId.trimmed().isEmpty() && ownDisplay()) {
+        if (k.facts.appId.trimmed().isEmpty() && ownDisplay()) {
             const QList<uint32_t> pid = cardinals(w, atoms[NetWmPid], XCB_ATOM_CARDINAL);
             if (!pid.isEmpty())
-                facts.pid = pid.first();
+                k.facts.pid = pid.first();
         }
-        return identifyApplication(entries, facts, procRoot);
+        // A window that is already gone is not kept: nothing would say when its id is used again.
+        if (Reply<xcb_generic_error_t> error{xcb_request_check(conn, watching)}; error || xcb_connection_has_error(conn))
+            return k;
+        return *known.insert(w, k);
     }
+
+    bool isApplicationWindow(xcb_window_t w) { return facts(w).application; }
+
+    std::optional<RunningApplication> identify(xcb_window_t w) { return identities.identify(facts(w).facts); }
 
     QList<xcb_window_t> topLevelWindows()
     {

@@ -189,6 +189,7 @@ void XdgDesktopEntries::refresh()
         return;
     m_stamps = stamps;
     m_loaded = true;
+    ++m_generation;
 
     QHash<QString, DesktopEntry> seen; // first folder wins, hidden entries included
     for (const QString &folder : std::as_const(m_folders)) {
@@ -230,6 +231,12 @@ void XdgDesktopEntries::refresh()
         if (!m_byLowerId.contains(e.id.toLower()))
             m_byLowerId.insert(e.id.toLower(), e.id);
     }
+}
+
+quint64 XdgDesktopEntries::generation()
+{
+    refresh();
+    return m_generation;
 }
 
 QList<DesktopEntry> XdgDesktopEntries::entries()

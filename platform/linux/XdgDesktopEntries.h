@@ -24,6 +24,8 @@ public:
 
     // Reads the folders again at the next lookup.
     void invalidate() override;
+    // Grows with every reading of the folders.
+    quint64 generation() override;
 
     static QStringList environmentFolders();
     static QString environmentLocale();
@@ -42,6 +44,7 @@ private:
     QHash<QString, QDateTime> m_stamps; // folder -> modification time when read
     QDateTime m_checked;
     bool m_loaded = false;
+    quint64 m_generation = 0;
 };
 
 } // namespace Platform

@@ -238,6 +238,70 @@ private slots:
         QVERIFY(!card.sky().animating());
         Motion::setEnabled(false);
     }
+
+    // Frames of the sky over the shadow beneath: what each draws again leaves the window as a
+    // painting of it all would show. (Between two blocks: no countdown slides meanwhile.)
+    void skyFramesLeaveNothingStale()
+    {
+        ViewRig rig;
+        rig.fakes.clock.advance(75 * 60); // 15:35, the sample plan's gap before 16:00
+        Motion::setEnabled(true);
+        QWidget window;
+        window.resize(760, 320);
+        auto *card = new NowCard(*rig.model, rig.fakes.services(), false, &window);
+        card->setGeometry(30, 30, 680, 220);
+        castNowCardShadow(card);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        card->refresh();
+        QVERIFY(card->sky().animating());
+        QVERIFY(!part(*card, "countdown")->isVisibleTo(card));
+        for (int i = 0; i < 12; ++i) {
+            rig.fakes.clock.advance(0.4);
+            card->sky().nextFrame();
+            QVERIFY(drawnAsAWhole(&window));
+        }
+        Motion::setEnabled(false);
+    }
+
+    // Nothing animates where nobody can see it: the sky stops in a window that is covered whole,
+    // minimised or hidden, and moves again once it can be seen.
+    void skyStandsStillWhereItCannotBeSeen_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("covered by other windows") << "covered";
+        QTest::newRow("minimised") << "minimised";
+        QTest::newRow("the window hidden") << "hidden";
+    }
+    void skyStandsStillWhereItCannotBeSeen()
+    {
+        QFETCH(QString, away);
+        ViewRig rig;
+        Motion::setEnabled(true);
+        QWidget window;
+        window.resize(700, 300);
+        auto *card = new NowCard(*rig.model, rig.fakes.services(), false, &window);
+        card->setGeometry(20, 20, 600, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        card->refresh();
+        QVERIFY(card->sky().animating());
+        if (away == QLatin1String("covered")) {
+            rig.fakes.screens.setCovered(window.windowHandle(), true);
+            QVERIFY(!card->sky().animating());
+            rig.fakes.screens.setCovered(window.windowHandle(), false);
+        } else if (away == QLatin1String("minimised")) {
+            window.showMinimized();
+            QTRY_VERIFY(!card->sky().animating());
+            window.showNormal();
+        } else {
+            window.hide();
+            QVERIFY(!card->sky().animating());
+            window.show();
+        }
+        QTRY_VERIFY(card->sky().animating());
+        Motion::setEnabled(false);
+    }
 };
 
 QTEST_MAIN(TestNowCard)

@@ -131,6 +131,93 @@ private slots:
                  QStringList { QStringLiteral("usage.json") });
     }
 
+    // A record saved again and again: the spare beside the file is rewritten only from the first
+    // changed byte, and whatever anybody else did to the file or the spare meanwhile, every write
+    // leaves the file holding exactly the new content.
+    void rewriterKeepsEveryWriteWhole_data()
+    {
+        QTest::addColumn<QString>("meddle");
+        QTest::newRow("nobody else") << "";
+        QTest::newRow("the file replaced by another program") << "replace file";
+        QTest::newRow("the file edited in place") << "edit file";
+        QTest::newRow("the spare edited in place") << "edit spare";
+        QTest::newRow("the spare removed") << "remove spare";
+        QTest::newRow("the spare a link elsewhere") << "link spare";
+    }
+    void rewriterKeepsEveryWriteWhole()
+    {
+        QFETCH(QString, meddle);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plenwick/usage.json"));
+        const QString spare = path + QStringLiteral(".spare");
+        const QString elsewhere = dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(!writeWholeFile(elsewhere, "mine"));
+        FileRewriter writer;
+        // Each content: a long unchanged start, then a part that changes; `shared` as the caller knows it.
+        const QByteArray start(100'000, 'a');
+        QByteArray previous;
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray end = "day " + QByteArray::number(i) + QByteArray(i % 3, '!');
+            const qsizetype shared = previous.isEmpty() ? 0 : start.size() + 4;
+            QVERIFY(!writer.write(path, {start, end}, shared));
+            QCOMPARE(read(path), start + end);
+            // The spare is the write before, unless a link of that name is the user's.
+            if (i >= 1 && !(meddle == QLatin1String("link spare") && i > 3))
+                QCOMPARE(read(spare), previous);
+            previous = start + end;
+            if (i != 3)
+                continue;
+            if (meddle == QLatin1String("replace file")) {
+                QVERIFY(!writeWholeFile(path, "someone else's"));
+                previous = "someone else's";
+            } else if (meddle == QLatin1String("edit file")) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.write("zz");
+                previous.replace(0, 2, "zz");
+            } else if (meddle == QLatin1String("edit spare")) {
+                QFile f(spare);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(50'000);
+                f.write("zz");
+            } else if (meddle == QLatin1String("remove spare")) {
+                QVERIFY(QFile::remove(spare));
+            } else if (meddle == QLatin1String("link spare")) {
+                QVERIFY(QFile::remove(spare));
+                QVERIFY(QFile::link(elsewhere, spare));
+            }
+        }
+        QCOMPARE(read(elsewhere), QByteArray("mine"));
+        QStringList names = QDir(dir.filePath(QStringLiteral("Plenwick"))).entryList(QDir::Files | QDir::System);
+        QVERIFY(names.removeOne(QStringLiteral("usage.json")));
+        QVERIFY(names.size() <= 1); // at most the spare, never a temporary
+    }
+
+    void rewriterKeepsOldContentWhenWriteFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usage.json"));
+        FileRewriter writer;
+        QVERIFY(!writer.write(path, {"old"}, 0));
+        QVERIFY(!writer.write(path, {"older"}, 3));
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const auto error = writer.write(path, {QByteArray(1 << 20, 'x')}, 0);
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(error);
+        QCOMPARE(read(path), QByteArray("older"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("usage.json") });
+        // The next write after a failure is whole again.
+        QVERIFY(!writer.write(path, {"new"}, 2));
+        QCOMPARE(read(path), QByteArray("new"));
+    }
+
     void setAsideNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -3,12 +3,14 @@
 #include "platform/ApplicationId.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/linux/AppIdentity.h"
+#include "platform/linux/LinuxScreens.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -178,6 +180,67 @@ private Q_SLOTS:
         QVERIFY(!desktop.frontmostApplication());
     }
 
+    // What a window was found to be is kept while it lives, but never outlives what it was told
+    // by: a window that goes and a new one under the same id, a class that changes, and newly
+    // installed entries each give a fresh answer.
+    void windowSeenAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a new window under the same id") << "new window";
+        QTest::newRow("the window's class changes") << "class";
+        QTest::newRow("the desktop entries change") << "entries";
+    }
+    void windowSeenAgain()
+    {
+        QFETCH(QString, change);
+        const MemoryDesktopEntries installed = entries;
+        X11Desktop desktop(entries);
+        xcb_window_t w = makeWindow();
+        setString(w, "WM_CLASS", "STRING", QByteArray("gimp\0Gimp\0", 10));
+        const xcb_window_t other = makeWindow();
+        setString(other, "WM_CLASS", "STRING", QByteArray("xterm\0XTerm\0", 12));
+        for (int visit = 0; visit < 2; ++visit) {
+            setActive(w);
+            QCOMPARE(desktop.frontmostApplication()->bundleIdentifier, QStringLiteral("gimp"));
+            setActive(other);
+            QCOMPARE(desktop.frontmostApplication()->localizedName, QStringLiteral("XTerm"));
+        }
+        setActive(w);
+        QCOMPARE(desktop.frontmostApplication()->bundleIdentifier, QStringLiteral("gimp"));
+
+        if (change == QLatin1String("new window")) {
+            // The id is freed and this connection makes its next window under the very same id.
+            xcb_destroy_window(c, w);
+            windows.removeAll(w);
+            const uint32_t none[] = {0};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, none);
+            xcb_map_window(c, w);
+            windows << w;
+            setString(w, "WM_CLASS", "STRING", QByteArray("Navigator\0Firefox-esr\0", 22));
+            setActive(w);
+        } else if (change == QLatin1String("class")) {
+            setString(w, "WM_CLASS", "STRING", QByteArray("Navigator\0Firefox-esr\0", 22));
+            sync();
+        } else {
+            // Noticed at the next change of window, as a window in front keeps its answer.
+            entries.list.first().startupWMClass = QStringLiteral("Gimp");
+            entries.list.first().name = QStringLiteral("Renamed");
+            setActive(other);
+            QCOMPARE(desktop.frontmostApplication()->localizedName, QStringLiteral("XTerm"));
+            setActive(w);
+        }
+        const auto app = desktop.frontmostApplication();
+        entries = installed;
+        QVERIFY(app);
+        if (change == QLatin1String("entries")) {
+            QCOMPARE(app->bundleIdentifier, QStringLiteral("org.gnome.TextEditor"));
+            QCOMPARE(app->localizedName, QStringLiteral("Renamed"));
+        } else {
+            QCOMPARE(app->bundleIdentifier, QStringLiteral("firefox-esr"));
+        }
+    }
+
     // This application's own windows carry its id even without an installed desktop entry.
     void ownWindow()
     {
@@ -233,6 +296,33 @@ private Q_SLOTS:
     }
 
     // Only the named application's windows are asked, and they get the close request and nothing else.
+    // This application's window wholly covered by another, as the server tells Qt's connection.
+    void coveredWindow()
+    {
+        LinuxScreens screens;
+        QWindow window;
+        window.setGeometry(100, 100, 200, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int told = 0;
+        QObject context;
+        screens.watchCovering(&window, &context, [&told] { ++told; });
+        QVERIFY(!screens.isCovered(&window));
+
+        const xcb_window_t cover = makeWindow(); // at 0, 0, 100 by 100: only part of it
+        sync();
+        QTest::qWait(100);
+        QVERIFY(!screens.isCovered(&window));
+        const uint32_t whole[] = {0, 0, 500, 500};
+        xcb_configure_window(c, cover, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, whole);
+        sync();
+        QTRY_VERIFY(screens.isCovered(&window));
+        QVERIFY(told >= 1);
+        xcb_unmap_window(c, cover);
+        sync();
+        QTRY_VERIFY(!screens.isCovered(&window));
+    }
+
     void politeQuit()
     {
         const xcb_window_t polite = makeWindow(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
@@ -313,5 +403,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestX11Desktop)
+QTEST_MAIN(TestX11Desktop)
 #include "tst_x11_desktop.moc"

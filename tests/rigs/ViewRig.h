@@ -9,10 +9,39 @@
 #include "platform/Files.h"
 #include "platform/fake/FakeServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
+
+// What the window shows of the widget: the window's backing store as last flushed (the offscreen
+// platform keeps it), cut to the widget. Set beside grab(), a fresh painting of the whole widget,
+// it shows a part repaint that left something stale.
+inline QImage onScreen(QWidget *widget)
+{
+    // Layouts settle and their repaints are flushed over a few rounds of posted events.
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QWidget *window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    return window->screen()->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+inline QImage freshlyPainted(QWidget *widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// The window shows what a fresh painting of the widget shows, once pending layouts have settled.
+inline bool drawnAsAWhole(QWidget *widget)
+{
+    onScreen(widget);
+    const QImage fresh = freshlyPainted(widget);
+    return onScreen(widget) == fresh;
+}
 
 // Everything a view needs, frozen: fake services with the clock at Monday 21 December 2026 14:20
 // UTC, a UTC calendar in British English, the view's own tracker and limits engine with their

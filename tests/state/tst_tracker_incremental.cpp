@@ -5,7 +5,9 @@
 #include "app/state/Tracker.h"
 #include "platform/fake/FakeServices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,12 +47,12 @@ struct Rig {
         lastInput = fakes.clock.uptime();
     }
     // A tracker on the same file, as a new launch makes it.
-    void start()
+    void start(bool inBackground = false)
     {
         tracker.reset();
         tracker = std::make_unique<Tracker>(fakes.services(), TrackerOptions{usagePath(), berlin(), [this](Instant now, Tracker &t) {
                                                                                   limits->check(now, t);
-                                                                              }});
+                                                                              }, inBackground});
     }
     QString usagePath() const { return dir.filePath(QStringLiteral("Plenwick/usage.json")); }
     void tick(int n = 1, double interval = 1.0)
@@ -133,6 +135,74 @@ private slots:
         QCOMPARE(rig.tracker->store(), before);
         rig.tickToSave();
         savedAsAWhole("after a restart");
+    }
+
+    // The usage file read on another thread while the window comes up: the first ticks, a lock
+    // that saves at once, a view that asks, whichever comes before the record is in, nothing
+    // of the history is lost and nothing is counted twice.
+    void historyReadInTheBackground_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("ticks at once") << "ticks";
+        QTest::newRow("ticks once the record is in") << "ticks later";
+        QTest::newRow("the screen locks at once") << "lock";
+        QTest::newRow("a view asks for the numbers at once") << "view";
+        QTest::newRow("a damaged file") << "damaged";
+    }
+    void historyReadInTheBackground()
+    {
+        QFETCH(QString, first);
+        Rig rig;
+        Tracking::UsageStore history;
+        for (int d = 1; d <= 400; ++d) {
+            const Instant at = Instant::fromDateTime(rig.fakes.clock.now().addDays(-d));
+            history.add(at, QStringLiteral("org.example.Mail"), QStringLiteral("Mail"), 600, berlin());
+            history.add(at + 700, editor, QStringLiteral("Editor"), 300, berlin());
+        }
+        if (first == QLatin1String("damaged")) {
+            QVERIFY(QDir().mkpath(QFileInfo(rig.usagePath()).path()));
+            QFile f(rig.usagePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"apps\":[");
+            history = Tracking::UsageStore();
+        } else {
+            QVERIFY(!history.save(rig.usagePath()));
+        }
+        const qint64 before = [&] {
+            qint64 total = 0;
+            for (const Tracking::DayApps &day : history.days)
+                for (const qint64 seconds : day.value(editor))
+                    total += seconds;
+            return total;
+        }();
+
+        rig.start(true);
+        QSignalSpy published(rig.tracker.get(), &Tracker::snapshotChanged);
+        if (first == QLatin1String("ticks later")) {
+            QTRY_VERIFY(rig.tracker->isLoaded());
+            QCOMPARE(rig.tracker->snapshot(), history);
+            QCOMPARE(published.size(), 1);
+        }
+        if (first == QLatin1String("lock")) {
+            rig.tracker->screenLocked();
+            QCOMPARE(Tracking::UsageStore::fromJson(readFile(rig.usagePath())), std::optional(history));
+        } else if (first == QLatin1String("view")) {
+            rig.tracker->setSnapshot(rig.tracker->store());
+            QCOMPARE(rig.tracker->snapshot(), history);
+        } else {
+            rig.tick(5);
+            QCOMPARE(rig.counted(), before + 5);
+            rig.tickToSave();
+            QCOMPARE(Tracking::UsageStore::fromJson(readFile(rig.usagePath())), std::optional(rig.tracker->store()));
+            QCOMPARE(rig.counted(), before + rig.tracker->ticks());
+        }
+        // The record came in once, whoever waited for it; the queued hand-over changes nothing after.
+        QCoreApplication::processEvents();
+        QVERIFY(rig.tracker->isLoaded());
+        if (first == QLatin1String("damaged")) {
+            const QStringList aside = QDir(QFileInfo(rig.usagePath()).path()).entryList({QStringLiteral("usage.unreadable-*.json")});
+            QCOMPARE(aside.size(), 1);
+        }
     }
 
     void oneFrontLookupPerTick()

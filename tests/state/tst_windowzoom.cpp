@@ -279,6 +279,33 @@ private slots:
         QTRY_COMPARE(w.widget->frameGeometry(), before);
     }
 
+    // The zoom watches windows, not every event of the application: a window that comes after
+    // the watched one closed is found by itself, and one made beside a watched window is watched
+    // once it calls install() as it is shown, as the main window does.
+    void windowsThatComeAndGo()
+    {
+        Platform::FakeScreens screens;
+        screens.frame = visibleFrame;
+        TitleBarZoom zoom(screens, {10, false});
+        zoom.install();
+        const auto zooms = [](StripWindow &w) {
+            w.widget->show();
+            if (!QTest::qWaitForWindowExposed(w.widget.get()))
+                return false;
+            QTest::mouseDClick(w.widget->windowHandle(), Qt::LeftButton, {}, QPoint(420, 20));
+            return QTest::qWaitFor([&] { return w.widget->frameGeometry() == visibleFrame; }, 2000);
+        };
+        auto first = std::make_unique<StripWindow>();
+        QVERIFY(zooms(*first));
+        first.reset();
+        StripWindow second;
+        QVERIFY(zooms(second));
+        StripWindow third;
+        third.widget->show();
+        zoom.install();
+        QVERIFY(zooms(third));
+    }
+
     void tripleClickThroughTheApplication()
     {
         Platform::FakeScreens screens;

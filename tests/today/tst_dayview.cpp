@@ -831,6 +831,23 @@ private slots:
         QCOMPARE(view.planRows(), rows);
     }
 
+    // The clock and the recorded use move parts of the page by fractions of a pixel; what is
+    // drawn again for them is always what a painting of the whole page shows.
+    void partRepaintsLeaveNothingStale()
+    {
+        DayOn<ViewRig> rig;
+        DayView &view = rig.show();
+        QVERIFY(drawnAsAWhole(&view));
+        for (int step = 0; step < 40; ++step) {
+            // Seconds, then a jump of a few minutes now and then; the use grows with the sample clock.
+            rig.fakes.clock.setNow(rig.fakes.clock.now().addSecs(step % 10 == 9 ? 150 : 7));
+            rig.model->tick(rig.fakes.clock.now());
+            view.tick();
+            if (step % 10 == 9)
+                QVERIFY(drawnAsAWhole(&view));
+        }
+    }
+
     void clockMovesEveryCard()
     {
         DayOn<ViewRig> rig;
