@@ -4,6 +4,7 @@
 #
 #   bench/tracker_cpu.sh [MINUTES] [BUILD]     (defaults: 6 minutes; build-release, else build)
 #   ROWS="closed-fresh classic ..." bench/tracker_cpu.sh     only these rows (names below)
+#   STARTS_ONLY=1 bench/tracker_cpu.sh                       only the cold starts (a minute or so)
 #
 # Under one large Xvfb (no window manager) three bare windows with a 1 Hz timer (classes
 # BenchAlpha, BenchBeta, BenchGamma) are the applications in use: a driver makes each in turn
@@ -106,6 +107,7 @@ in_home() {
 
 now() { date +%s.%N; }
 
+if [[ -z "${STARTS_ONLY:-}" ]]; then
 # The applications in use, and the driver that moves the active window among them.
 declare -A pid
 x=0
@@ -201,6 +203,7 @@ if (( failed )); then
   echo "A Plenwick did not count the applications in front: its figures measure nothing." >&2
   exit 1
 fi
+fi # STARTS_ONLY
 
 # Cold starts, each Plenwick in a home with its history (a second start would hand over to a
 # running one, so all have ended).
@@ -208,7 +211,7 @@ start_in() {
   in_home "$1" dbus-run-session -- "$driver" start 7 "$plenwick" 2>/dev/null
 }
 echo
-printf '%-24s %14s %8s\n' "cold start" "ms to window" "x bare"
+printf '%-24s %14s %8s   (load: %s)\n' "cold start" "ms to window" "x bare" "$(load)"
 bare="$("$driver" start 7 "$driver" window BenchStart 2>/dev/null)"
 printf '%-24s %14s %8s\n' "bare Qt window" "$bare" "1.00"
 for h in fresh 1y 3y; do
