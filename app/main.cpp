@@ -111,6 +111,8 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Plenwick::Tracker::shared().save(); });
 
     Plenwick::PlenwickApp plenwick(services, {}, makeViews);
+    // The usage file is read once the window is up (or by the first tick, if that comes first).
+    QObject::connect(&plenwick, &Plenwick::PlenwickApp::windowPainted, [] { Plenwick::Tracker::shared().load(); });
     plenwick.showMainWindow();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace Plenwick {
 
@@ -50,6 +51,18 @@ void MainWindow::showEvent(QShowEvent *event)
     m_app.applyLook();
     m_app.titleBarZoom().install();
     updateStrip();
+    // The first exposure paints the window; what waits for it comes from the event loop after.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { emit firstPainted(); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

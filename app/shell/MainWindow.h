@@ -17,10 +17,15 @@ public:
     MainWindow(PlenwickApp &app, int reloadIntervalMs);
     RootView &root() const { return *m_root; }
 
+signals:
+    // The window has been painted on the screen for the first time (once, just after).
+    void firstPainted();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateTitle();

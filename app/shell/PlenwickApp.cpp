@@ -42,8 +42,6 @@ PlenwickApp::PlenwickApp(const Platform::Services &services, ModelEnvironment en
     , m_animations(environment.animate && Motion::enabled())
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    // Every window and sheet, and the task bar, show Plenwick's own icon.
-    QApplication::setWindowIcon(applicationIcon());
     connect(&services.appearance, &Platform::Appearance::changed, this, &PlenwickApp::applyLook);
     connect(&services.urls, &Platform::UrlInbox::activationRequested, this, &PlenwickApp::showMainWindow);
     connect(m_model->account(), &AccountStore::linkOpened, this, &PlenwickApp::linkOpened);
@@ -68,6 +66,15 @@ void PlenwickApp::showMainWindow()
     }
     m_window = new MainWindow(*this, m_options.reloadIntervalMs);
     connect(m_window, &QObject::destroyed, this, &PlenwickApp::windowChanged);
+    connect(m_window, &MainWindow::firstPainted, this, [this] {
+        // Every window and sheet, and the task bar, show Plenwick's own icon. Drawing it at all
+        // its sizes takes longer than the rest of the window, so it comes once the window is up.
+        if (!m_iconSet) {
+            m_iconSet = true;
+            QApplication::setWindowIcon(applicationIcon());
+        }
+        emit windowPainted();
+    });
     m_window->show();
     // A new window takes the keys, as a window manager would give them (there may be none).
     m_window->activateWindow();

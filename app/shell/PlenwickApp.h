@@ -76,6 +76,8 @@ signals:
     void lookChanged();
     void classicChanged();
     void windowChanged();
+    // A main window was painted for the first time; what the start put off may follow now.
+    void windowPainted();
 
 private:
     void linkOpened();
@@ -90,6 +92,7 @@ private:
     QPointer<MainWindow> m_window;
     QPalette m_startPalette;
     bool m_animations; // off in tests; the desktop's reduce-motion setting turns them off too
+    bool m_iconSet = false;
 };
 
 } // namespace Plenwick

@@ -62,7 +62,7 @@ Tracker &Tracker::shared()
 {
     static Tracker *instance = [] {
         TrackerOptions options;
-        options.loadInBackground = true;
+        options.deferLoad = true;
         return new Tracker(systemServices(), options);
     }();
     return *instance;
@@ -78,33 +78,19 @@ Tracker::Tracker(const Platform::Services &services, Options options, QObject *p
     , m_last(Tracking::Instant::fromDateTime(services.clock.now()))
     , m_lastUptime(services.clock.uptime())
 {
-    if (!options.loadInBackground) {
-        adopt(Tracking::UsageStore::load(m_file, m_services.clock, m_services.log));
-        return;
-    }
-    // Only the file is read there; setting a bad one aside (with the clock and the log) waits
-    // for the main thread.
     m_loading = true;
-    m_loader = std::thread([this, file = m_file] {
-        m_read = Tracking::JsonFile::readFile<Tracking::UsageStore>(file);
-        QMetaObject::invokeMethod(this, &Tracker::finishLoading, Qt::QueuedConnection);
-    });
+    if (!options.deferLoad)
+        load();
 }
 
-Tracker::~Tracker()
-{
-    if (m_loader.joinable())
-        m_loader.join();
-}
+Tracker::~Tracker() = default;
 
-void Tracker::finishLoading()
+void Tracker::load()
 {
     if (!m_loading)
         return;
-    m_loader.join();
     m_loading = false;
-    adopt(Tracking::JsonFile::finishLoad(std::move(*m_read), m_file, m_services.clock, m_services.log));
-    m_read.reset();
+    adopt(Tracking::UsageStore::load(m_file, m_services.clock, m_services.log));
 }
 
 void Tracker::adopt(Tracking::UsageStore store)
@@ -127,7 +113,7 @@ bool Tracker::isUncounted(const QString &id)
 void Tracker::setSnapshot(const Tracking::UsageStore &snapshot)
 {
     if (m_loading)
-        finishLoading();
+        load();
     if (&snapshot == &m_store) {
         publish();
         return;
@@ -227,7 +213,7 @@ void Tracker::tick()
     // Counting starts once the record is in; a tick that comes first waits for it, so that
     // nothing is lost and nothing counted twice.
     if (m_loading)
-        finishLoading();
+        load();
     const Tracking::Instant now = Tracking::Instant::fromDateTime(m_services.clock.now());
     const double uptime = m_services.clock.uptime();
     const double elapsed = uptime - m_lastUptime;
@@ -308,7 +294,7 @@ void Tracker::save()
 {
     // Never an empty record over the file that is still being read.
     if (m_loading)
-        finishLoading();
+        load();
     publish();
     if (const std::optional<QString> error = m_writer.save(m_store, m_file))
         m_services.log.line(QStringLiteral("Screen time could not be saved: ") + *error);

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace Plenwick {
 
@@ -26,10 +25,11 @@ struct TrackerOptions {
     QString file;       // empty: "Plenwick/usage.json" in the application-support folder
     QTimeZone calendar; // invalid: the system's time zone
     TrackerCheck check; // empty: the process-wide limits engine
-    // The usage file is read on another thread, so that years of history do not hold up the
-    // window: the snapshot is empty until the record is in (then snapshotChanged() comes), and
-    // whatever needs the live record (a tick, a save, store()) waits for it.
-    bool loadInBackground = false;
+    // The usage file is read by load(), which the application calls once its window is on the
+    // screen, so that years of history do not hold up the first paint: the snapshot is empty
+    // until then (then snapshotChanged() comes), and whatever needs the live record first (a
+    // tick, a save, store()) reads it there and then.
+    bool deferLoad = false;
 };
 
 // Counts how long each application is in front: once a second it runs the limits check and adds
@@ -61,6 +61,8 @@ public:
     void save();
 
     const Tracking::UsageStore &snapshot() const { return m_snapshot; }
+    // Reads the usage file into the live record, once; see TrackerOptions::deferLoad.
+    void load();
     // The usage file has been read into the live record.
     bool isLoaded() const { return !m_loading; }
     void setSnapshot(const Tracking::UsageStore &snapshot);
@@ -70,7 +72,7 @@ public:
     const Tracking::UsageStore &store() const
     {
         if (m_loading)
-            const_cast<Tracker *>(this)->finishLoading();
+            const_cast<Tracker *>(this)->load();
         return m_store;
     }
     // The application in front. Within a tick it is looked up once, and the limits check and
@@ -101,8 +103,6 @@ signals:
     void pausedChanged(bool paused);
 
 private:
-    // Takes the record read on the loader thread, waiting for it first.
-    void finishLoading();
     void adopt(Tracking::UsageStore store);
     void runCheck(Tracking::Instant now);
     bool userAway(double uptime);
@@ -140,10 +140,8 @@ private:
     bool m_snapshotFollows = true;
     QStringList m_changedDays;
     Tracking::UsageWriter m_writer;
-    // The loader thread and what it read; m_loading until the record is taken.
+    // The usage file is still to be read.
     bool m_loading = false;
-    std::thread m_loader;
-    std::optional<Tracking::JsonFile::Reading<Tracking::UsageStore>> m_read;
 };
 
 } // namespace Plenwick

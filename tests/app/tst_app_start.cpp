@@ -129,13 +129,14 @@ private slots:
         QVERIFY(app.waitForStarted(5000));
 
         QTRY_VERIFY_WITH_TIMEOUT(hasWindow(conn, app.processId()), 10000);
-        // The limits file is read by the first tick, a second after the start.
+        // The limits file is read by the first tick, a second after the start; the usage file
+        // once the window is up, or by that tick.
         const QDir dir(folder);
         const auto setAside = [&dir](const char *stem) {
             return dir.entryList({QLatin1String(stem) + QStringLiteral(".unreadable-*.json")}, QDir::System);
         };
         QTRY_COMPARE_WITH_TIMEOUT(setAside("limits").size(), 1, 10000);
-        QCOMPARE(setAside("usage").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(setAside("usage").size(), 1, 10000);
         QVERIFY(isFifo(dir.filePath(setAside("usage").first())));
         QVERIFY(isFifo(dir.filePath(setAside("limits").first())));
 
@@ -167,8 +168,11 @@ private slots:
         const QStringList settingsAside = QDir(config).entryList({QStringLiteral("Plenwick.unreadable-*.ini")}, QDir::System);
         QCOMPARE(settingsAside.size(), 1);
         QVERIFY(isFifo(config + QLatin1Char('/') + settingsAside.first()));
-        const QStringList usageAside = QDir(data).entryList({QStringLiteral("usage.unreadable-*.json")}, QDir::Files);
-        QCOMPARE(usageAside.size(), 1);
+        const auto usageAsides = [&data] {
+            return QDir(data).entryList({QStringLiteral("usage.unreadable-*.json")}, QDir::Files);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(usageAsides().size(), 1, 10000);
+        const QStringList usageAside = usageAsides();
         QCOMPARE(readFile(data + QLatin1Char('/') + usageAside.first()), usage);
 
         endAndCheckTheSave(app, data + QStringLiteral("/usage.json"));

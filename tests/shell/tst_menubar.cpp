@@ -112,7 +112,9 @@ private slots:
         const QImage own = image(applicationIcon());
         QVERIFY(!own.isNull());
         QCOMPARE(image(extra.icon().icon()), own);
-        QCOMPARE(image(a.open().windowIcon()), own);
+        // Drawn at all its sizes once the first window is up.
+        Plenwick::MainWindow &window = a.open();
+        QTRY_COMPARE(image(window.windowIcon()), own);
         QCOMPARE(image(QApplication::windowIcon()), own);
         focusUntil(a, 600);
         QCOMPARE(image(extra.icon().icon()), image(Symbols::icon(QStringLiteral("moon.fill"), Palette::primary())));

@@ -47,12 +47,12 @@ struct Rig {
         lastInput = fakes.clock.uptime();
     }
     // A tracker on the same file, as a new launch makes it.
-    void start(bool inBackground = false)
+    void start(bool deferLoad = false)
     {
         tracker.reset();
         tracker = std::make_unique<Tracker>(fakes.services(), TrackerOptions{usagePath(), berlin(), [this](Instant now, Tracker &t) {
                                                                                   limits->check(now, t);
-                                                                              }, inBackground});
+                                                                              }, deferLoad});
     }
     QString usagePath() const { return dir.filePath(QStringLiteral("Plenwick/usage.json")); }
     void tick(int n = 1, double interval = 1.0)
@@ -137,10 +137,10 @@ private slots:
         savedAsAWhole("after a restart");
     }
 
-    // The usage file read on another thread while the window comes up: the first ticks, a lock
-    // that saves at once, a view that asks, whichever comes before the record is in, nothing
-    // of the history is lost and nothing is counted twice.
-    void historyReadInTheBackground_data()
+    // The usage file read once the window is up: the first ticks, a lock that saves at once, a
+    // view that asks, whichever comes before the record is in, nothing of the history is lost
+    // and nothing is counted twice.
+    void historyReadAfterTheWindow_data()
     {
         QTest::addColumn<QString>("first");
         QTest::newRow("ticks at once") << "ticks";
@@ -149,7 +149,7 @@ private slots:
         QTest::newRow("a view asks for the numbers at once") << "view";
         QTest::newRow("a damaged file") << "damaged";
     }
-    void historyReadInTheBackground()
+    void historyReadAfterTheWindow()
     {
         QFETCH(QString, first);
         Rig rig;
@@ -178,8 +178,11 @@ private slots:
 
         rig.start(true);
         QSignalSpy published(rig.tracker.get(), &Tracker::snapshotChanged);
+        QVERIFY(!rig.tracker->isLoaded());
+        QCOMPARE(rig.tracker->snapshot(), Tracking::UsageStore());
         if (first == QLatin1String("ticks later")) {
-            QTRY_VERIFY(rig.tracker->isLoaded());
+            rig.tracker->load();
+            QVERIFY(rig.tracker->isLoaded());
             QCOMPARE(rig.tracker->snapshot(), history);
             QCOMPARE(published.size(), 1);
         }
@@ -196,9 +199,11 @@ private slots:
             QCOMPARE(Tracking::UsageStore::fromJson(readFile(rig.usagePath())), std::optional(rig.tracker->store()));
             QCOMPARE(rig.counted(), before + rig.tracker->ticks());
         }
-        // The record came in once, whoever waited for it; the queued hand-over changes nothing after.
-        QCoreApplication::processEvents();
+        // The record came in once, whoever asked for it first; the window's late call changes nothing.
         QVERIFY(rig.tracker->isLoaded());
+        const Tracking::UsageStore counted = rig.tracker->store();
+        rig.tracker->load();
+        QCOMPARE(rig.tracker->store(), counted);
         if (first == QLatin1String("damaged")) {
             const QStringList aside = QDir(QFileInfo(rig.usagePath()).path()).entryList({QStringLiteral("usage.unreadable-*.json")});
             QCOMPARE(aside.size(), 1);
