@@ -734,7 +734,9 @@ void NowCard::refresh()
         const double left = current->end - minute;
         const QString text = countdownText(left);
         const int seconds = int(std::ceil(left * 60 - 1e-6));
-        m_countdown->setText(text, !calm && m_seconds && *m_seconds != seconds);
+        // The slide only where it can be seen: under a covering window or minimised it would
+        // run its frames for nobody.
+        m_countdown->setText(text, m_sky->canMove() && m_seconds && *m_seconds != seconds);
         m_seconds = seconds;
         static_cast<ProgressCapsule *>(m_progress)
             ->setFraction((minute - current->start) / (current->end - current->start));

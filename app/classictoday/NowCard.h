@@ -60,8 +60,11 @@ public:
     void setFocusing(bool focusing);
     // Frames are being drawn: the sky moves and can be seen.
     bool animating() const { return m_moving; }
-    // The least movement of a mesh point, in points of the host, that draws a new frame.
-    static constexpr double minimumStep = 1.5;
+    // The least movement of a mesh point, in points of the host, that draws a new frame. The
+    // palettes' colours lie close together: a point must move about 8 points before any pixel
+    // of the card changes by more than one level of 255, so a new frame at 6 points still moves
+    // every pixel in steps of at most one level, the finest there are.
+    static constexpr double minimumStep = 6;
 
     // The phase at d: 0 when still, else the seconds since 1 January 2001 UTC over 5.
     static double phase(const QDateTime &d, bool still);
@@ -83,12 +86,14 @@ public:
     void nextFrame();
     // A widget beside the host that paints part of the sky (and is drawn again with each frame).
     void paintedBy(QWidget *widget);
+    // Not still, and on the screen where somebody can see it (shown, its window exposed, not
+    // minimised, not covered whole): what moves on the card may move.
+    bool canMove() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool canMove() const;
     // The raster and the picture of the frame for a card of `rect`, made when out of date.
     void prepare(const QRectF &rect, qreal dpr);
     void redraw();

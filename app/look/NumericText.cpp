@@ -3,15 +3,20 @@
 #include "app/look/Palette.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Plenwick {
 
 NumericTransition::NumericTransition(QWidget *host, int frameMs, Spring spring)
     : QObject(host), m_host(host), m_frameMs(frameMs), m_spring(spring)
 {
+    m_frames.setTimerType(Qt::PreciseTimer);
+    connect(&m_frames, &QTimer::timeout, this, &NumericTransition::nextFrame);
 }
 
 void NumericTransition::setText(const QString &text, Count count, bool animate)
@@ -20,24 +25,50 @@ void NumericTransition::setText(const QString &text, Count count, bool animate)
         return;
     if (m_run)
         m_run->stop();
+    m_frames.stop();
     m_previous = m_text;
     m_text = text;
     m_count = count;
     m_progress = 1;
-    // Nobody would see it run: hidden, scrolled away, or motion off.
-    const bool seen = m_host->isVisible() && !m_host->visibleRegion().isEmpty();
-    if (animate && seen && Motion::enabled() && !m_previous.isEmpty()) {
+    // Nobody would see it run: hidden, scrolled away, its window minimised or off the screen,
+    // or motion off.
+    const QWindow *window = m_host->window()->windowHandle();
+    const bool seen = m_host->isVisible() && !m_host->visibleRegion().isEmpty() && window && window->isExposed();
+    if (animate && seen && Motion::enabled() && !m_previous.isEmpty() && m_spring.durationMs() > 0) {
         m_progress = 0;
-        m_drawn.start();
-        m_run = Motion::animate(this, 0, 1, m_spring, [this](double v) {
-            m_progress = v;
-            if (v == 1 || m_drawn.elapsed() >= m_frameMs) {
-                m_drawn.restart();
-                m_host->update();
-            }
-        });
+        m_started.start();
+        if (m_frameMs > 0) {
+            // Paced: a frame of its own every frameMs, rather than the animation clock's 60 a
+            // second of which most would not be drawn.
+            m_frames.start(m_frameMs);
+        } else {
+            m_run = Motion::animate(this, 0, 1, m_spring, [this](double v) { advance(v); });
+        }
     }
     m_host->update();
+}
+
+void NumericTransition::advance(double v)
+{
+    // The spring's last swings, within a sixty-fourth of the way and of full opacity, move the
+    // characters by less than a pixel and their ink by a few levels: nobody sees them, so the
+    // transition ends there.
+    if (v < 1 && std::abs(1 - v) < 1.0 / 64) {
+        v = 1;
+        if (m_run)
+            m_run->stop();
+    }
+    m_progress = v;
+    if (v >= 1)
+        m_frames.stop();
+    m_host->update();
+}
+
+void NumericTransition::nextFrame()
+{
+    const int duration = m_spring.durationMs();
+    const double at = duration > 0 ? double(m_started.elapsed()) / duration : 1;
+    advance(at >= 1 ? 1 : m_spring.at(at));
 }
 
 void NumericTransition::paint(QPainter &p, const QRectF &box, Qt::Alignment alignment, const QColor &ink) const

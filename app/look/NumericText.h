@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +25,8 @@ class NumericTransition : public QObject {
 public:
     enum class Count { up, down };
 
-    // Drawn in `host`, which it repaints while it runs (at most every frameMs when given).
+    // Drawn in `host`, which it repaints while it runs (every frameMs when given, else with each
+    // step of the animation clock).
     explicit NumericTransition(QWidget *host, int frameMs = 0, Spring spring = {0.5, 0.85});
 
     const QString &text() const { return m_text; }
@@ -40,6 +42,9 @@ public:
     void paint(QPainter &p, const QRectF &box, Qt::Alignment alignment, const QColor &ink) const;
 
 private:
+    void advance(double v);
+    void nextFrame();
+
     QWidget *m_host;
     int m_frameMs;
     Spring m_spring;
@@ -47,8 +52,9 @@ private:
     QString m_previous;
     Count m_count = Count::up;
     double m_progress = 1;
-    QPointer<QVariantAnimation> m_run;
-    QElapsedTimer m_drawn; // since the last frame drawn
+    QPointer<QVariantAnimation> m_run; // unpaced: on the animation clock
+    QTimer m_frames;                   // paced: every m_frameMs
+    QElapsedTimer m_started;
 };
 
 // A one-line number in a colour that follows the look (none: the palette's text colour),

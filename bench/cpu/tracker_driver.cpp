@@ -269,12 +269,17 @@ int minimise(const char *pidText)
     const xcb_atom_t wmState = atom(conn, "WM_STATE");
     const xcb_atom_t netState = atom(conn, "_NET_WM_STATE");
     const xcb_atom_t hidden = atom(conn, "_NET_WM_STATE_HIDDEN");
-    for (xcb_window_t w : waitForWindows(conn, pid)) {
-        // What a window manager does: the state says iconic, and the window is taken off the screen.
+    const QList<xcb_window_t> windows = waitForWindows(conn, pid);
+    // What a window manager does: the window is taken off the screen, then its state says iconic.
+    // In this order: a client that sees itself iconic while still mapped may map itself again.
+    for (xcb_window_t w : windows)
+        xcb_unmap_window(conn, w);
+    free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr)); // a round trip: all of it done
+    QThread::msleep(200);
+    for (xcb_window_t w : windows) {
         const uint32_t iconic[2] = {3, XCB_NONE};
         xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, iconic);
         xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, 1, &hidden);
-        xcb_unmap_window(conn, w);
     }
     xcb_flush(conn);
     xcb_disconnect(conn);

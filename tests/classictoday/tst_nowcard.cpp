@@ -265,7 +265,8 @@ private slots:
     }
 
     // Nothing animates where nobody can see it: the sky stops in a window that is covered whole,
-    // minimised or hidden, and moves again once it can be seen.
+    // minimised or hidden, the countdown's next second comes without its slide, and both move
+    // again once the card can be seen.
     void skyStandsStillWhereItCannotBeSeen_data()
     {
         QTest::addColumn<QString>("away");
@@ -286,20 +287,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         card->refresh();
         QVERIFY(card->sky().animating());
+        auto *countdown = part<NumericLabel>(*card, "countdown");
+        QVERIFY(countdown && countdown->isVisibleTo(card));
+        const auto nextSecondSlides = [&] {
+            const QString before = countdown->text();
+            rig.fakes.clock.advance(1);
+            card->refresh();
+            return countdown->text() != before && countdown->transition()->isRunning();
+        };
+        QVERIFY(nextSecondSlides());
         if (away == QLatin1String("covered")) {
             rig.fakes.screens.setCovered(window.windowHandle(), true);
             QVERIFY(!card->sky().animating());
+            QVERIFY(!nextSecondSlides());
             rig.fakes.screens.setCovered(window.windowHandle(), false);
         } else if (away == QLatin1String("minimised")) {
             window.showMinimized();
             QTRY_VERIFY(!card->sky().animating());
+            QVERIFY(!nextSecondSlides());
             window.showNormal();
         } else {
             window.hide();
             QVERIFY(!card->sky().animating());
+            QVERIFY(!nextSecondSlides());
             window.show();
         }
         QTRY_VERIFY(card->sky().animating());
+        QVERIFY(nextSecondSlides());
         Motion::setEnabled(false);
     }
 };
