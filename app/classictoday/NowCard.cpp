@@ -28,6 +28,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Plenwick {
 
 namespace {
@@ -360,13 +364,13 @@ QImage skyRaster(const Mesh &mesh, QSizeF size)
 
 namespace {
 
-// The four channels of a pixel, computed side by side.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int Int4 __attribute__((vector_size(16)));
-
-Float4 channels(QRgb p)
+// x weighted a / 256 and y weighted b / 256, a + b = 256, two channels of each pixel at a time.
+inline quint32 blend256(quint32 x, quint32 a, quint32 y, quint32 b)
 {
-    return Float4{float(p & 0xff), float((p >> 8) & 0xff), float((p >> 16) & 0xff), float(p >> 24)};
+    quint32 t = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
+    t = (t >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
+    return (x & 0xff00ff00) | t;
 }
 
 } // namespace
@@ -383,45 +387,82 @@ void scaleSkyRaster(const QImage &raster, QImage &out)
         return;
     }
     // The raster's outer pixel centres land on the picture's edges: a pixel centre at x + 0.5
-    // samples the raster at (x + 0.5) (rw - 1) / w, between two of its pixel centres.
-    const auto sample = [](int at, int from, int to, int &index, float &weight) {
+    // samples the raster at (x + 0.5) (rw - 1) / w, between two of its pixel centres, with a
+    // weight in 256ths.
+    const auto sample = [](int at, int from, int to, int &index, quint32 &weight) {
         const float u = std::clamp((float(at) + 0.5f) * float(from - 1) / float(to), 0.f, float(from - 1));
         index = std::min(int(u), from - 2);
-        weight = u - float(index);
+        weight = quint32(std::lround((u - float(index)) * 256));
     };
     std::vector<int> columns(static_cast<size_t>(w));
-    std::vector<float> across(static_cast<size_t>(w));
+    std::vector<quint32> across(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x)
         sample(x, rw, w, columns[size_t(x)], across[size_t(x)]);
     // Raster rows stretched across, each once; two are in use at a time.
-    std::vector<Float4> stretched[2] = {std::vector<Float4>(size_t(w)), std::vector<Float4>(size_t(w))};
+    std::vector<quint32> stretched[2] = {std::vector<quint32>(size_t(w)), std::vector<quint32>(size_t(w))};
     int held[2] = {-1, -1};
-    const auto row = [&](int r) -> const Float4 * {
+    const auto row = [&](int r) -> const quint32 * {
         for (int k = 0; k < 2; ++k)
             if (held[k] == r)
                 return stretched[k].data();
         const int k = held[0] == r - 1 ? 1 : 0; // keep the row just above
-        const auto *line = reinterpret_cast<const QRgb *>(raster.constScanLine(r));
-        Float4 *into = stretched[k].data();
-        for (int x = 0; x < w; ++x) {
-            const Float4 p = channels(line[columns[size_t(x)]]);
-            const Float4 q = channels(line[columns[size_t(x)] + 1]);
-            into[x] = p + (q - p) * across[size_t(x)];
+        const auto *line = reinterpret_cast<const quint32 *>(raster.constScanLine(r));
+        quint32 *into = stretched[k].data();
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, each with a weight of its own.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= w; x += 4) {
+            const int *c = columns.data() + x;
+            const quint32 *f = across.data() + x;
+            const __m128i p = _mm_set_epi32(int(line[c[3]]), int(line[c[2]]), int(line[c[1]]), int(line[c[0]]));
+            const __m128i q = _mm_set_epi32(int(line[c[3] + 1]), int(line[c[2] + 1]), int(line[c[1] + 1]), int(line[c[0] + 1]));
+            const __m128i flo = _mm_set_epi16(short(f[1]), short(f[1]), short(f[1]), short(f[1]), short(f[0]), short(f[0]),
+                                              short(f[0]), short(f[0]));
+            const __m128i fhi = _mm_set_epi16(short(f[3]), short(f[3]), short(f[3]), short(f[3]), short(f[2]), short(f[2]),
+                                              short(f[2]), short(f[2]));
+            const __m128i all = _mm_set1_epi16(256);
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(all, flo)),
+                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), flo)), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(all, fhi)),
+                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), fhi)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(into + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < w; ++x) {
+            const quint32 f = across[size_t(x)];
+            const int c = columns[size_t(x)];
+            into[x] = blend256(line[c], 256 - f, line[c + 1], f);
         }
         held[k] = r;
         return into;
     };
     for (int y = 0; y < h; ++y) {
         int r = 0;
-        float down = 0;
+        quint32 down = 0;
         sample(y, rh, h, r, down);
-        const Float4 *upper = row(r);
-        const Float4 *lower = row(r + 1);
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const Int4 c = __builtin_convertvector(upper[x] + (lower[x] - upper[x]) * down + 0.5f, Int4);
-            line[x] = QRgb(c[0]) | QRgb(c[1]) << 8 | QRgb(c[2]) << 16 | QRgb(c[3]) << 24;
+        const quint32 *upper = row(r);
+        const quint32 *lower = row(r + 1);
+        auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
+        const quint32 up = 256 - down;
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: each channel widened to 16 bits, weighted, narrowed again.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wu = _mm_set1_epi16(short(up));
+        const __m128i wd = _mm_set1_epi16(short(down));
+        for (; x + 4 <= w; x += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(upper + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + x));
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wu),
+                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wd)), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wu),
+                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wd)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), _mm_packus_epi16(lo, hi));
         }
+#endif
+        for (; x < w; ++x)
+            line[x] = blend256(upper[x], up, lower[x], down);
     }
 }
 
