@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <map>
 
 namespace Account {
 
@@ -204,8 +205,8 @@ public:
         case State::page:
             m_state = State::row;
             m_seen = 0;
-            m_data = Sync::Data();
-            m_clocks = Sync::Clocks();
+            m_data.clear();
+            m_clocks.clear();
             return true;
         case State::rowValue:
             if (m_key == Field::fieldClocks) {
@@ -234,7 +235,7 @@ public:
         case State::clocks:
             return backToRow();
         case State::clock:
-            if (!(m_clockSeen & 1) || !Json::insertNew(m_clocks, m_field, std::move(m_clock)))
+            if (!(m_clockSeen & 1) || !insertNew(m_clocks, std::move(m_field), std::move(m_clock)))
                 return false;
             m_state = State::clocks;
             return true;
@@ -308,7 +309,18 @@ private:
         if (!m_value.done())
             return true;
         m_state = State::row;
-        return Json::insertNew(m_data, m_column, m_value.take());
+        return insertNew(m_data, std::move(m_column), m_value.take());
+    }
+
+    // Inserts a key not there yet, at the end with one comparison where the keys come in order;
+    // false for a key that comes twice (QJsonDocument keeps the last; declined). The row's maps are
+    // built as the standard maps under Data and Clocks, so each value is moved in, not copied.
+    template <typename Map, typename Value>
+    static bool insertNew(Map &map, QString &&key, Value &&value)
+    {
+        const std::size_t before = map.size();
+        map.emplace_hint(map.end(), std::move(key), std::move(value));
+        return map.size() != before;
     }
 
     bool endRow()
@@ -319,7 +331,8 @@ private:
         const double v = std::trunc(m_version);
         if (!(v >= -9.2e18 && v <= 9.2e18))
             return false;
-        m_rows.append(RemoteRow(std::move(m_id), m_userId, std::move(m_data), std::move(m_clocks), qint64(v)));
+        m_rows.append(RemoteRow(std::move(m_id), m_userId, Sync::Data(std::move(m_data)), Sync::Clocks(std::move(m_clocks)),
+                                qint64(v)));
         m_state = State::page;
         return true;
     }
@@ -356,8 +369,8 @@ private:
     double m_version = 0;
     QString m_column;
     Sync::ValueBuilder m_value;
-    Sync::Data m_data;
-    Sync::Clocks m_clocks;
+    std::map<QString, Sync::Value> m_data;
+    std::map<QString, Sync::FieldClock> m_clocks;
     QString m_field;
     Sync::FieldClock m_clock;
     QList<RemoteRow> m_rows;

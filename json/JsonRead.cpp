@@ -23,7 +23,7 @@ struct Generator {
         const Padded padded(text);
         rapidjson::StringStream stream(padded.begin());
         rapidjson::Reader reader;
-        Checked<rapidjson::Document> checked(document);
+        Checked<rapidjson::Document> checked(document, mayEscapeSurrogates(text.constData(), std::size_t(text.size())));
         done = !reader.Parse<readFlags>(stream, checked).IsError() && padded.endsAt(stream.Tell());
         return done;
     }
@@ -75,6 +75,20 @@ bool isUtf8(const char *text, std::size_t size)
         }
     }
     return true;
+}
+
+bool mayEscapeSurrogates(const char *text, std::size_t size)
+{
+    const char *const end = text + size;
+    for (const char *p = text; (p = static_cast<const char *>(std::memchr(p, '\\', std::size_t(end - p))));) {
+        ++p;
+        if (end - p >= 3 && *p == 'u' && (p[1] == 'd' || p[1] == 'D')) {
+            const char c = p[2];
+            if ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool parseDocument(const QByteArray &text, rapidjson::Document &document)

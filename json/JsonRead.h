@@ -87,7 +87,10 @@ private:
 template <typename Handler>
 class Checked {
 public:
-    explicit Checked(Handler &handler) : m_handler(handler) {}
+    // `surrogateEscapes`: whether the text may hold an escaped surrogate at all (see
+    // mayEscapeSurrogates); without one, no string needs looking through for it.
+    explicit Checked(Handler &handler, bool surrogateEscapes = true)
+        : m_handler(handler), m_surrogateEscapes(surrogateEscapes) {}
 
     bool Null() { return skipping() || m_handler.Null(); }
     bool Bool(bool b) { return skipping() || m_handler.Bool(b); }
@@ -165,10 +168,12 @@ private:
     // as an escape; from the decoded text the two cannot be told apart. A lone low surrogate
     // written as an escape comes out of RapidJSON as bytes no UTF-8 text holds (ED B0..BF),
     // where QJsonDocument keeps the surrogate.
-    static bool plain(const char *s, rapidjson::SizeType n)
+    bool plain(const char *s, rapidjson::SizeType n) const
     {
         if (n >= 3 && s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF')
             return false;
+        if (!m_surrogateEscapes)
+            return true;
         for (const char *p = s; (p = static_cast<const char *>(std::memchr(p, '\xED', size_t(s + n - p))));) {
             if (++p < s + n && static_cast<unsigned char>(*p) >= 0xA0)
                 return false;
@@ -177,8 +182,14 @@ private:
     }
 
     Handler &m_handler;
+    bool m_surrogateEscapes;
     int m_depth = 0;
 };
+
+// Whether the text holds anything that may be an escaped surrogate (a backslash, "u", "d" or "D"
+// and a digit 8 to f); an escaped backslash before such letters counts too, which only costs a
+// look through every string.
+bool mayEscapeSurrogates(const char *text, std::size_t size);
 
 // A copy of a text followed by sixteen NUL bytes, for RapidJSON to read (and, parsing in place,
 // to write its decoded strings into). The first NUL ends its stream.
@@ -212,7 +223,7 @@ bool parseEvents(const QByteArray &text, Handler &handler)
     Padded padded(text);
     rapidjson::InsituStringStream stream(padded.data());
     rapidjson::Reader reader;
-    Checked<Handler> checked(handler);
+    Checked<Handler> checked(handler, mayEscapeSurrogates(text.constData(), std::size_t(text.size())));
     if (reader.Parse<readFlags | rapidjson::kParseInsituFlag>(stream, checked).IsError())
         return false;
     return padded.endsAt(stream.Tell());
