@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Account {
 
@@ -74,6 +77,37 @@ RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
     }
     return RemoteRow(id.toString(), userId.toString(), std::move(data), std::move(clocks), qint64(v));
 }
+
+// The names of the keys of an object that comes again and again with its keys in the same order
+// (each row of a page, each row's clocks): the k-th key is first compared with the k-th of the one
+// before, which it nearly always is, and only otherwise looked up.
+class KeyOrder {
+public:
+    void restart() { m_at = 0; }
+
+    // The name that `lookup` gives for the key (null for none), once per new key at a place.
+    template <typename Lookup>
+    const QString *find(std::string_view key, Lookup &&lookup)
+    {
+        if (m_at < m_keys.size() && m_keys[m_at].text == key)
+            return m_keys[m_at++].name;
+        const QString *name = lookup(key);
+        if (m_at < m_keys.size())
+            m_keys[m_at] = Key{std::string(key), name};
+        else
+            m_keys.push_back(Key{std::string(key), name});
+        ++m_at;
+        return name;
+    }
+
+private:
+    struct Key {
+        std::string text;
+        const QString *name;
+    };
+    std::vector<Key> m_keys;
+    std::size_t m_at = 0;
+};
 
 // A page of rows read the quick way, straight from the parser's events into the rows; absent
 // when the quick reader declines, and the page is then decoded as a QJsonDocument (which also
@@ -160,7 +194,7 @@ public:
                 return seen(Field::version, 4);
             if (name == "field_clocks")
                 return seen(Field::fieldClocks, 8);
-            const QString *found = m_columns.find(name);
+            const QString *found = m_rowKeys.find(name, [this](std::string_view key) { return m_columns.find(key); });
             if (!found) {
                 m_key = Field::other;
                 return true;
@@ -171,7 +205,9 @@ public:
             return true;
         }
         case State::clocks:
-            m_field = interned(s, n);
+            m_field = *m_clockKeys.find(std::string_view(s, n), [this](std::string_view key) {
+                return &interned(key.data(), rapidjson::SizeType(key.size()));
+            });
             m_state = State::clockStart;
             return true;
         case State::clock: {
@@ -205,12 +241,14 @@ public:
         case State::page:
             m_state = State::row;
             m_seen = 0;
+            m_rowKeys.restart();
             m_data.clear();
             m_clocks.clear();
             return true;
         case State::rowValue:
             if (m_key == Field::fieldClocks) {
                 m_state = State::clocks;
+                m_clockKeys.restart();
                 return true;
             }
             return skipOther();
@@ -376,6 +414,8 @@ private:
     QList<RemoteRow> m_rows;
     Json::Names m_columns;
     Json::Names interned; // field names and the user id come back in every row
+    KeyOrder m_rowKeys;
+    KeyOrder m_clockKeys;
 };
 
 QList<RemoteRow> documentRows(const QByteArray &body, const QStringList &columns)

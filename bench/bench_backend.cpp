@@ -92,8 +92,9 @@ QByteArray rawRequest(const StandIn::LoggedRequest &request, const QUrl &server)
     return out + "Connection: keep-alive\r\n\r\n";
 }
 
-// Reads one answer whole from the socket and drops it; false when the server did not give one.
-bool readAnswer(QTcpSocket &socket, QByteArray &buffer)
+// Reads one answer whole from the socket and drops it, its body without keeping it; false when
+// the server did not give one. `head` holds what came of the answer before its body.
+bool readAnswer(QTcpSocket &socket, QByteArray &head)
 {
     QEventLoop loop;
     QTimer guard;
@@ -101,29 +102,31 @@ bool readAnswer(QTcpSocket &socket, QByteArray &buffer)
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
     guard.start(20'000);
-    qsizetype headEnd = -1;
-    qsizetype length = -1;
+    qint64 bodyLeft = -1;
+    static char scratch[1 << 16];
     for (;;) {
-        buffer += socket.readAll();
-        if (headEnd < 0) {
-            headEnd = buffer.indexOf("\r\n\r\n");
+        if (bodyLeft < 0) {
+            head += socket.read(qMin<qint64>(socket.bytesAvailable(), 4096));
+            const qsizetype headEnd = head.indexOf("\r\n\r\n");
             if (headEnd >= 0) {
-                const QByteArray head = buffer.left(headEnd).toLower();
-                const qsizetype at = head.indexOf("content-length:");
-                if (!head.startsWith("http/1.1 200") || at < 0)
+                const QByteArray lines = head.left(headEnd).toLower();
+                const qsizetype at = lines.indexOf("content-length:");
+                if (!lines.startsWith("http/1.1 200") || at < 0)
                     return false;
-                const qsizetype lineEnd = head.indexOf("\r\n", at);
-                length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
-                headEnd += 4;
+                const qsizetype lineEnd = lines.indexOf("\r\n", at);
+                bodyLeft = lines.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong()
+                           - (head.size() - headEnd - 4);
+                head.clear();
             }
         }
-        if (headEnd >= 0 && buffer.size() >= headEnd + length) {
-            buffer.remove(0, headEnd + length);
+        while (bodyLeft > 0 && socket.bytesAvailable() > 0)
+            bodyLeft -= socket.read(scratch, qMin<qint64>(bodyLeft, sizeof scratch));
+        if (bodyLeft == 0)
             return true;
-        }
         if (!guard.isActive() || socket.state() != QAbstractSocket::ConnectedState)
             return false;
-        loop.exec();
+        if (socket.bytesAvailable() == 0)
+            loop.exec();
     }
 }
 
@@ -174,11 +177,11 @@ static void BM_BackendServeRoundPages(benchmark::State &state)
         state.SkipWithError("no connection to the stand-in server");
         return;
     }
-    QByteArray buffer;
+    QByteArray head;
     for (auto _ : state) {
         for (const QByteArray &request : std::as_const(requests)) {
             socket.write(request);
-            if (!readAnswer(socket, buffer)) {
+            if (!readAnswer(socket, head)) {
                 state.SkipWithError("the stand-in server did not answer a page");
                 return;
             }

@@ -162,7 +162,7 @@ std::optional<Number> number(const rapidjson::Value &value)
     return std::nullopt;
 }
 
-QString Names::operator()(const char *s, rapidjson::SizeType n)
+const QString &Names::operator()(const char *s, rapidjson::SizeType n)
 {
     const std::string_view key(s, n);
     if (const auto found = m_names.find(key); found != m_names.end())

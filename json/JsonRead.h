@@ -305,8 +305,8 @@ inline QString text(const rapidjson::Value &value)
 // each is made into a QString once, and shared after.
 class Names {
 public:
-    // The QString of the text, made the first time.
-    QString operator()(const char *s, rapidjson::SizeType n);
+    // The QString of the text, made the first time; it stays where it is while the Names live.
+    const QString &operator()(const char *s, rapidjson::SizeType n);
     // The QString kept for the text, or null when none was.
     const QString *find(std::string_view text) const;
     // Keeps `name` for its UTF-8 text.
