@@ -85,7 +85,8 @@ class KeyOrder {
 public:
     void restart() { m_at = 0; }
 
-    // The name that `lookup` gives for the key (null for none), once per new key at a place.
+    // The name that `lookup` gives for the key (null for none); `lookup` is asked only where the
+    // key differs from the one at this place before. Its names must stay where they are.
     template <typename Lookup>
     const QString *find(std::string_view key, Lookup &&lookup)
     {
