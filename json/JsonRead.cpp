@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Json {
 
@@ -75,6 +76,30 @@ bool isUtf8(const char *text, std::size_t size)
         }
     }
     return true;
+}
+
+namespace {
+
+// Enough for a page of a thousand task rows (about 1.2 MB); a larger copy is let go.
+constexpr qsizetype largestSpare = qsizetype(2) << 20;
+
+QByteArray &spare()
+{
+    thread_local QByteArray bytes;
+    return bytes;
+}
+
+} // namespace
+
+QByteArray Padded::takeSpare()
+{
+    return std::exchange(spare(), QByteArray());
+}
+
+void Padded::keepSpare(QByteArray &&bytes)
+{
+    if (bytes.capacity() <= largestSpare && bytes.capacity() > spare().capacity())
+        spare() = std::move(bytes);
 }
 
 bool mayEscapeSurrogates(const char *text, std::size_t size)

@@ -192,15 +192,21 @@ private:
 bool mayEscapeSurrogates(const char *text, std::size_t size);
 
 // A copy of a text followed by sixteen NUL bytes, for RapidJSON to read (and, parsing in place,
-// to write its decoded strings into). The first NUL ends its stream.
+// to write its decoded strings into). The first NUL ends its stream. The copy's memory is kept
+// for the next parse on the same thread where it is no larger than a page of server rows: a
+// fresh megabyte for each page costs the allocator and the kernel more than the copying does.
 class Padded {
 public:
-    explicit Padded(const QByteArray &text)
-        : m_size(std::size_t(text.size())), m_bytes(text.size() + 16, Qt::Uninitialized)
+    explicit Padded(const QByteArray &text) : m_size(std::size_t(text.size())), m_bytes(takeSpare())
     {
+        m_bytes.resize(text.size() + 16);
         std::memcpy(m_bytes.data(), text.constData(), m_size);
         std::memset(m_bytes.data() + m_size, 0, 16);
     }
+    ~Padded() { keepSpare(std::move(m_bytes)); }
+    Padded(const Padded &) = delete;
+    Padded &operator=(const Padded &) = delete;
+
     char *data() { return m_bytes.data(); }
     // Whether the parse stopped at the text's end (a NUL byte inside it ends the stream early,
     // where QJsonDocument refuses the text).
@@ -209,6 +215,10 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
+    // This thread's memory from the last parse (empty while a parse holds it), and giving it back.
+    static QByteArray takeSpare();
+    static void keepSpare(QByteArray &&bytes);
+
     std::size_t m_size;
     QByteArray m_bytes;
 };
