@@ -9,6 +9,10 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Account {
 
@@ -73,6 +77,38 @@ RemoteRow decodeRow(const QJsonObject &object, const QStringList &columns)
     }
     return RemoteRow(id.toString(), userId.toString(), std::move(data), std::move(clocks), qint64(v));
 }
+
+// The names of the keys of an object that comes again and again with its keys in the same order
+// (each row of a page, each row's clocks): the k-th key is first compared with the k-th of the one
+// before, which it nearly always is, and only otherwise looked up.
+class KeyOrder {
+public:
+    void restart() { m_at = 0; }
+
+    // The name that `lookup` gives for the key (null for none); `lookup` is asked only where the
+    // key differs from the one at this place before. Its names must stay where they are.
+    template <typename Lookup>
+    const QString *find(std::string_view key, Lookup &&lookup)
+    {
+        if (m_at < m_keys.size() && m_keys[m_at].text == key)
+            return m_keys[m_at++].name;
+        const QString *name = lookup(key);
+        if (m_at < m_keys.size())
+            m_keys[m_at] = Key{std::string(key), name};
+        else
+            m_keys.push_back(Key{std::string(key), name});
+        ++m_at;
+        return name;
+    }
+
+private:
+    struct Key {
+        std::string text;
+        const QString *name;
+    };
+    std::vector<Key> m_keys;
+    std::size_t m_at = 0;
+};
 
 // A page of rows read the quick way, straight from the parser's events into the rows; absent
 // when the quick reader declines, and the page is then decoded as a QJsonDocument (which also
@@ -159,7 +195,7 @@ public:
                 return seen(Field::version, 4);
             if (name == "field_clocks")
                 return seen(Field::fieldClocks, 8);
-            const QString *found = m_columns.find(name);
+            const QString *found = m_rowKeys.find(name, [this](std::string_view key) { return m_columns.find(key); });
             if (!found) {
                 m_key = Field::other;
                 return true;
@@ -170,7 +206,9 @@ public:
             return true;
         }
         case State::clocks:
-            m_field = interned(s, n);
+            m_field = *m_clockKeys.find(std::string_view(s, n), [this](std::string_view key) {
+                return &interned(key.data(), rapidjson::SizeType(key.size()));
+            });
             m_state = State::clockStart;
             return true;
         case State::clock: {
@@ -204,12 +242,14 @@ public:
         case State::page:
             m_state = State::row;
             m_seen = 0;
-            m_data = Sync::Data();
-            m_clocks = Sync::Clocks();
+            m_rowKeys.restart();
+            m_data.clear();
+            m_clocks.clear();
             return true;
         case State::rowValue:
             if (m_key == Field::fieldClocks) {
                 m_state = State::clocks;
+                m_clockKeys.restart();
                 return true;
             }
             return skipOther();
@@ -234,7 +274,7 @@ public:
         case State::clocks:
             return backToRow();
         case State::clock:
-            if (!(m_clockSeen & 1) || !Json::insertNew(m_clocks, m_field, std::move(m_clock)))
+            if (!(m_clockSeen & 1) || !insertNew(m_clocks, std::move(m_field), std::move(m_clock)))
                 return false;
             m_state = State::clocks;
             return true;
@@ -308,7 +348,18 @@ private:
         if (!m_value.done())
             return true;
         m_state = State::row;
-        return Json::insertNew(m_data, m_column, m_value.take());
+        return insertNew(m_data, std::move(m_column), m_value.take());
+    }
+
+    // Inserts a key not there yet, at the end with one comparison where the keys come in order;
+    // false for a key that comes twice (QJsonDocument keeps the last; declined). The row's maps are
+    // built as the standard maps under Data and Clocks, so each value is moved in, not copied.
+    template <typename Map, typename Value>
+    static bool insertNew(Map &map, QString &&key, Value &&value)
+    {
+        const std::size_t before = map.size();
+        map.emplace_hint(map.end(), std::move(key), std::move(value));
+        return map.size() != before;
     }
 
     bool endRow()
@@ -319,7 +370,8 @@ private:
         const double v = std::trunc(m_version);
         if (!(v >= -9.2e18 && v <= 9.2e18))
             return false;
-        m_rows.append(RemoteRow(std::move(m_id), m_userId, std::move(m_data), std::move(m_clocks), qint64(v)));
+        m_rows.append(RemoteRow(std::move(m_id), m_userId, Sync::Data(std::move(m_data)), Sync::Clocks(std::move(m_clocks)),
+                                qint64(v)));
         m_state = State::page;
         return true;
     }
@@ -356,13 +408,15 @@ private:
     double m_version = 0;
     QString m_column;
     Sync::ValueBuilder m_value;
-    Sync::Data m_data;
-    Sync::Clocks m_clocks;
+    std::map<QString, Sync::Value> m_data;
+    std::map<QString, Sync::FieldClock> m_clocks;
     QString m_field;
     Sync::FieldClock m_clock;
     QList<RemoteRow> m_rows;
     Json::Names m_columns;
     Json::Names interned; // field names and the user id come back in every row
+    KeyOrder m_rowKeys;
+    KeyOrder m_clockKeys;
 };
 
 QList<RemoteRow> documentRows(const QByteArray &body, const QStringList &columns)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Json {
 
@@ -23,7 +24,7 @@ struct Generator {
         const Padded padded(text);
         rapidjson::StringStream stream(padded.begin());
         rapidjson::Reader reader;
-        Checked<rapidjson::Document> checked(document);
+        Checked<rapidjson::Document> checked(document, mayEscapeSurrogates(text.constData(), std::size_t(text.size())));
         done = !reader.Parse<readFlags>(stream, checked).IsError() && padded.endsAt(stream.Tell());
         return done;
     }
@@ -75,6 +76,44 @@ bool isUtf8(const char *text, std::size_t size)
         }
     }
     return true;
+}
+
+namespace {
+
+// Enough for a page of a thousand task rows (about 1.2 MB); a larger copy is let go.
+constexpr qsizetype largestSpare = qsizetype(2) << 20;
+
+QByteArray &spare()
+{
+    thread_local QByteArray bytes;
+    return bytes;
+}
+
+} // namespace
+
+QByteArray Padded::takeSpare()
+{
+    return std::exchange(spare(), QByteArray());
+}
+
+void Padded::keepSpare(QByteArray &&bytes)
+{
+    if (bytes.capacity() <= largestSpare && bytes.capacity() > spare().capacity())
+        spare() = std::move(bytes);
+}
+
+bool mayEscapeSurrogates(const char *text, std::size_t size)
+{
+    const char *const end = text + size;
+    for (const char *p = text; (p = static_cast<const char *>(std::memchr(p, '\\', std::size_t(end - p))));) {
+        ++p;
+        if (end - p >= 3 && *p == 'u' && (p[1] == 'd' || p[1] == 'D')) {
+            const char c = p[2];
+            if ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool parseDocument(const QByteArray &text, rapidjson::Document &document)
@@ -148,7 +187,7 @@ std::optional<Number> number(const rapidjson::Value &value)
     return std::nullopt;
 }
 
-QString Names::operator()(const char *s, rapidjson::SizeType n)
+const QString &Names::operator()(const char *s, rapidjson::SizeType n)
 {
     const std::string_view key(s, n);
     if (const auto found = m_names.find(key); found != m_names.end())

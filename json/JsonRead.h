@@ -87,7 +87,10 @@ private:
 template <typename Handler>
 class Checked {
 public:
-    explicit Checked(Handler &handler) : m_handler(handler) {}
+    // `surrogateEscapes`: whether the text may hold an escaped surrogate at all (see
+    // mayEscapeSurrogates); without one, no string needs looking through for it.
+    explicit Checked(Handler &handler, bool surrogateEscapes = true)
+        : m_handler(handler), m_surrogateEscapes(surrogateEscapes) {}
 
     bool Null() { return skipping() || m_handler.Null(); }
     bool Bool(bool b) { return skipping() || m_handler.Bool(b); }
@@ -165,10 +168,12 @@ private:
     // as an escape; from the decoded text the two cannot be told apart. A lone low surrogate
     // written as an escape comes out of RapidJSON as bytes no UTF-8 text holds (ED B0..BF),
     // where QJsonDocument keeps the surrogate.
-    static bool plain(const char *s, rapidjson::SizeType n)
+    bool plain(const char *s, rapidjson::SizeType n) const
     {
         if (n >= 3 && s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF')
             return false;
+        if (!m_surrogateEscapes)
+            return true;
         for (const char *p = s; (p = static_cast<const char *>(std::memchr(p, '\xED', size_t(s + n - p))));) {
             if (++p < s + n && static_cast<unsigned char>(*p) >= 0xA0)
                 return false;
@@ -177,19 +182,31 @@ private:
     }
 
     Handler &m_handler;
+    bool m_surrogateEscapes;
     int m_depth = 0;
 };
 
+// Whether the text holds anything that may be an escaped surrogate (a backslash, "u", "d" or "D"
+// and a digit 8 to f); an escaped backslash before such letters counts too, which only costs a
+// look through every string.
+bool mayEscapeSurrogates(const char *text, std::size_t size);
+
 // A copy of a text followed by sixteen NUL bytes, for RapidJSON to read (and, parsing in place,
-// to write its decoded strings into). The first NUL ends its stream.
+// to write its decoded strings into). The first NUL ends its stream. The copy's memory is kept
+// for the next parse on the same thread where it is no larger than a page of server rows: a
+// fresh megabyte for each page costs the allocator and the kernel more than the copying does.
 class Padded {
 public:
-    explicit Padded(const QByteArray &text)
-        : m_size(std::size_t(text.size())), m_bytes(text.size() + 16, Qt::Uninitialized)
+    explicit Padded(const QByteArray &text) : m_size(std::size_t(text.size())), m_bytes(takeSpare())
     {
+        m_bytes.resize(text.size() + 16);
         std::memcpy(m_bytes.data(), text.constData(), m_size);
         std::memset(m_bytes.data() + m_size, 0, 16);
     }
+    ~Padded() { keepSpare(std::move(m_bytes)); }
+    Padded(const Padded &) = delete;
+    Padded &operator=(const Padded &) = delete;
+
     char *data() { return m_bytes.data(); }
     // Whether the parse stopped at the text's end (a NUL byte inside it ends the stream early,
     // where QJsonDocument refuses the text).
@@ -198,6 +215,10 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
+    // This thread's memory from the last parse (empty while a parse holds it), and giving it back.
+    static QByteArray takeSpare();
+    static void keepSpare(QByteArray &&bytes);
+
     std::size_t m_size;
     QByteArray m_bytes;
 };
@@ -212,7 +233,7 @@ bool parseEvents(const QByteArray &text, Handler &handler)
     Padded padded(text);
     rapidjson::InsituStringStream stream(padded.data());
     rapidjson::Reader reader;
-    Checked<Handler> checked(handler);
+    Checked<Handler> checked(handler, mayEscapeSurrogates(text.constData(), std::size_t(text.size())));
     if (reader.Parse<readFlags | rapidjson::kParseInsituFlag>(stream, checked).IsError())
         return false;
     return padded.endsAt(stream.Tell());
@@ -294,8 +315,8 @@ inline QString text(const rapidjson::Value &value)
 // each is made into a QString once, and shared after.
 class Names {
 public:
-    // The QString of the text, made the first time.
-    QString operator()(const char *s, rapidjson::SizeType n);
+    // The QString of the text, made the first time; it stays where it is while the Names live.
+    const QString &operator()(const char *s, rapidjson::SizeType n);
     // The QString kept for the text, or null when none was.
     const QString *find(std::string_view text) const;
     // Keeps `name` for its UTF-8 text.

@@ -192,7 +192,7 @@ bool ValueBuilder::Key(const char *s, rapidjson::SizeType n)
 {
     if (m_open.isEmpty() || !m_open.last().object)
         return false;
-    m_open.last().key = Json::text(s, n);
+    m_open.last().key = m_keys(s, n);
     return true;
 }
 

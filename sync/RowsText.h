@@ -59,6 +59,7 @@ private:
 
     QList<Frame> m_open;
     std::optional<Value> m_result;
+    Json::Names m_keys; // an object's keys come back in every row
 };
 
 } // namespace Sync

@@ -30,7 +30,7 @@ Value::Value(bool b) : m_kind(Kind::Bool), m_number(b ? 1.0 : 0.0) {}
 Value::Value(double n) : m_kind(Kind::Number), m_number(n) {}
 Value::Value(int n) : m_kind(Kind::Number), m_number(double(n)) {}
 Value::Value(qint64 n) : m_kind(Kind::Number), m_number(double(n)) {}
-Value::Value(const QString &s) : m_kind(Kind::String), m_string(s) {}
+Value::Value(QString s) : m_kind(Kind::String), m_string(std::move(s)) {}
 Value::Value(const char *s) : m_kind(Kind::String), m_string(QString::fromUtf8(s)) {}
 Value::Value(List list) : m_kind(Kind::List), m_items(std::make_shared<const List>(std::move(list))) {}
 Value::Value(Object object) : m_kind(Kind::Object), m_items(std::make_shared<const Object>(std::move(object))) {}

@@ -26,7 +26,7 @@ public:
     Value(double n);
     Value(int n);
     Value(qint64 n);
-    Value(const QString &s);
+    Value(QString s);
     Value(const char *s); // UTF-8
     Value(List list);
     Value(Object object);

@@ -436,6 +436,11 @@ private slots:
             add(kind, "0.0 and -0 in an unknown key", QByteArray(base).replace("\"u\"", "\"u\",\"x\":[0.0,-0,-0.0]"));
             add(kind, "invalid escape", QByteArray(base).replace("\"u\"", "\"u\\x\""));
             add(kind, "lone surrogate escape", QByteArray(base).replace("\"u\"", "\"u\\ud800\""));
+            add(kind, "lone low surrogate escape", QByteArray(base).replace("\"u\"", "\"u\\udc00\""));
+            add(kind, "lone low surrogate escape, capitals", QByteArray(base).replace("\"u\"", "\"u\\uDFFF\""));
+            add(kind, "surrogate pair escape", QByteArray(base).replace("\"u\"", "\"u\\ud83d\\ude00\""));
+            add(kind, "escaped backslash before u and d", QByteArray(base).replace("\"u\"", "\"u\\\\udc00\""));
+            add(kind, "other escapes", QByteArray(base).replace("\"u\"", "\"u\\n\\u00e9\\\"\""));
             add(kind, "raw control character", QByteArray(base).replace("\"u\"", "\"u\x01\""));
             add(kind, "invalid UTF-8", QByteArray(base).replace("\"u\"", "\"u\xff\""));
             add(kind, "1. and .5", QByteArray(base).replace("\"u\"", "\"u\",\"x\":[1.,.5]"));
