@@ -20,6 +20,7 @@
 #include "app/today/DayView.h"
 #include "app/today/TodayCards.h"
 #include "platform/ApplicationId.h"
+#include "platform/linux/FontConfigReader.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/UrlHandoff.h"
 
@@ -95,6 +96,8 @@ Plenwick::ViewMakers makeViews(Plenwick::PlenwickApp &app)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The fonts' configuration is read on a thread while the start waits for the session bus.
+    Platform::FontConfigReader fonts;
     QApplication::setApplicationName(QStringLiteral("Plenwick"));
     QApplication::setOrganizationName(QStringLiteral("Plenwick"));
     QApplication::setDesktopFileName(QString::fromLatin1(Platform::applicationId));
@@ -110,6 +113,7 @@ int main(int argc, char *argv[])
     Plenwick::Tracker::shared().start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Plenwick::Tracker::shared().save(); });
 
+    fonts.wait(); // before the first text is measured
     Plenwick::PlenwickApp plenwick(services, {}, makeViews);
     // The usage file is read once the window is up (or by the first tick, if that comes first).
     QObject::connect(&plenwick, &Plenwick::PlenwickApp::windowPainted, [] { Plenwick::Tracker::shared().load(); });

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -269,18 +270,22 @@ QImage scaleRaster(const QImage &raster, QSize size)
         const float *upper = row(r);
         const float *lower = row(std::min(sh - 1, r + 1));
         const float v = fy[size_t(y)];
-        // To 8 bits with the dither of under half a step; whole values stay exact.
-        float dither[4];
-        for (int k = 0; k < 4; ++k)
-            dither[k] = (bayer[y & 3][k] + 0.5f) / 16;
+        // To 8 bits with the dither of under half a step; whole values stay exact. The four
+        // channels of a pixel are worked out side by side.
+        Float4 dither[4];
+        for (int k = 0; k < 4; ++k) {
+            const float d = (bayer[y & 3][k] + 0.5f) / 16;
+            dither[k] = Float4{d, d, d, d};
+        }
+        const Float4 weight{v, v, v, v};
+        const Int4 top{255, 255, 255, 255};
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const float d = dither[x & 3];
-            int c[4];
-            for (int k = 0; k < 4; ++k) {
-                const float t = upper[4 * x + k];
-                c[k] = std::min(255, int(t + (lower[4 * x + k] - t) * v + d));
-            }
+            Float4 t, l;
+            std::memcpy(&t, upper + 4 * x, sizeof t);
+            std::memcpy(&l, lower + 4 * x, sizeof l);
+            Int4 c = __builtin_convertvector(t + (l - t) * weight + dither[x & 3], Int4);
+            c = c < top ? c : top;
             line[x] = qRgba(c[0], c[1], c[2], c[3]);
         }
     }

@@ -45,9 +45,6 @@ PlenwickApp::PlenwickApp(const Platform::Services &services, ModelEnvironment en
     connect(&services.appearance, &Platform::Appearance::changed, this, &PlenwickApp::applyLook);
     connect(&services.urls, &Platform::UrlInbox::activationRequested, this, &PlenwickApp::showMainWindow);
     connect(m_model->account(), &AccountStore::linkOpened, this, &PlenwickApp::linkOpened);
-    // Without a tray there is no panel: the window, and a second start, stay the way back in.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_menuExtra = std::make_unique<MenuExtra>(*this, *m_menuLabel);
 }
 
 PlenwickApp::~PlenwickApp()
@@ -64,14 +61,22 @@ void PlenwickApp::showMainWindow()
         m_window->activateWindow();
         return;
     }
+    // The style and palette are set before the window's widgets are made, which then need no
+    // second polish.
+    applyLook();
     m_window = new MainWindow(*this, m_options.reloadIntervalMs);
     connect(m_window, &QObject::destroyed, this, &PlenwickApp::windowChanged);
     connect(m_window, &MainWindow::firstPainted, this, [this] {
         // Every window and sheet, and the task bar, show Plenwick's own icon. Drawing it at all
         // its sizes takes longer than the rest of the window, so it comes once the window is up.
-        if (!m_iconSet) {
-            m_iconSet = true;
+        if (!m_painted) {
+            m_painted = true;
             QApplication::setWindowIcon(applicationIcon());
+            // Asking whether the desktop has a tray takes calls on the session bus; the tray
+            // item comes once the window is up. Without a tray there is no panel: the window,
+            // and a second start, stay the way back in.
+            if (QSystemTrayIcon::isSystemTrayAvailable())
+                m_menuExtra = std::make_unique<MenuExtra>(*this, *m_menuLabel);
         }
         emit windowPainted();
     });

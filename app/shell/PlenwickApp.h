@@ -49,7 +49,7 @@ public:
     TitleBarZoom &titleBarZoom() { return *m_zoom; }
     // The menu-bar label: it lives as long as the application, window or not.
     MenuLabel &menuLabel() { return *m_menuLabel; }
-    // The tray item, or null where the desktop has no tray.
+    // The tray item, or null where the desktop has no tray (or before the first window has painted).
     MenuExtra *menuExtra() const { return m_menuExtra.get(); }
     // The makers of the screens and sheets, made afresh for each window.
     ViewMakers makers() { return m_makeViews ? m_makeViews(*this) : ViewMakers{}; }
@@ -92,7 +92,7 @@ private:
     QPointer<MainWindow> m_window;
     QPalette m_startPalette;
     bool m_animations; // off in tests; the desktop's reduce-motion setting turns them off too
-    bool m_iconSet = false;
+    bool m_painted = false; // a main window has painted: the icon and the tray item are set up
 };
 
 } // namespace Plenwick

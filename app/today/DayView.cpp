@@ -71,8 +71,6 @@ DayView::DayView(Model &model, const Platform::Services &services, QWidget *pare
     // The page area: the loading state, or the scrolling column of cards.
     m_stack = new QStackedWidget(m_split);
     m_stack->installEventFilter(this);
-    m_waiting = new Waiting(model, m_stack);
-    m_stack->addWidget(m_waiting);
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setObjectName(QStringLiteral("dayPage"));
     m_scroll->setWidgetResizable(true);
@@ -154,16 +152,9 @@ DayView::DayView(Model &model, const Platform::Services &services, QWidget *pare
     m_lower->addWidget(m_slot, 0, Qt::AlignTop);
     m_scroll->setWidget(content);
 
-    // The inspector pane.
-    m_inspector = new DayInspector(model, m_entries, m_split);
-    m_inspector->setMinimumWidth(250);
-    m_inspector->setMaximumWidth(340);
-    m_inspector->hide();
-    connect(m_inspector, &DayInspector::closeRequested, this, [this] { setSelected(std::nullopt); });
+    // The inspector pane is made when first shown (or asked for).
     m_split->addWidget(m_stack);
-    m_split->addWidget(m_inspector);
     m_split->setStretchFactor(0, 1);
-    m_split->setStretchFactor(1, 0);
 
     connect(&model, &Model::planChanged, this, &DayView::refreshRows);
     connect(&model, &Model::tasksChanged, this, &DayView::refreshRows);
@@ -224,6 +215,11 @@ void DayView::refreshMode()
         m_header->setActions(actions);
     refreshHeader();
     const bool waiting = in && !m_store.loadedAt();
+    // The loading state is made the first time it shows.
+    if (waiting && !m_waiting) {
+        m_waiting = new Waiting(m_model, m_stack);
+        m_stack->insertWidget(0, m_waiting);
+    }
     m_stack->setCurrentWidget(waiting ? static_cast<QWidget *>(m_waiting) : m_scroll);
 }
 
@@ -287,7 +283,8 @@ void DayView::setSelected(const std::optional<QUuid> &selected)
     for (PlanRow *row : m_planList->rows())
         row->setSelected(selected && row->block().id == *selected);
     m_strip->setSelected(selected);
-    m_inspector->setSelected(selected);
+    if (m_inspector)
+        m_inspector->setSelected(selected);
     emit selectedChanged();
 }
 
@@ -296,7 +293,7 @@ void DayView::setDetails(bool details)
     if (details == m_details)
         return;
     m_details = details;
-    m_inspector->setVisible(details);
+    inspector()->setVisible(details);
     if (details && !m_paneSized) {
         // The pane opens at 280 px the first time; later the user's width is kept.
         m_paneSized = true;
@@ -346,7 +343,27 @@ bool DayView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QWidget *DayView::inspectorPane() const { return m_inspector; }
+DayInspector *DayView::inspector() const
+{
+    // Made on first use: hidden until the details are shown, which most starts never do.
+    if (!m_inspector)
+        const_cast<DayView *>(this)->makeInspector();
+    return m_inspector;
+}
+
+void DayView::makeInspector()
+{
+    m_inspector = new DayInspector(m_model, m_entries, m_split);
+    m_inspector->setMinimumWidth(250);
+    m_inspector->setMaximumWidth(340);
+    m_inspector->hide();
+    m_inspector->setSelected(m_selected);
+    connect(m_inspector, &DayInspector::closeRequested, this, [this] { setSelected(std::nullopt); });
+    m_split->addWidget(m_inspector);
+    m_split->setStretchFactor(1, 0);
+}
+
+QWidget *DayView::inspectorPane() const { return inspector(); }
 QList<PlanRow *> DayView::planRows() const { return m_planList->rows(); }
 QString DayView::countText() const { return m_count->isHidden() ? QString() : m_count->text(); }
 bool DayView::showsEmptyText() const { return !m_empty->isHidden(); }

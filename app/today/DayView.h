@@ -66,7 +66,8 @@ public:
     ScreenHeader *header() const { return m_header; }
     NowBar *nowBar() const { return m_nowBar; }
     DayStrip *strip() const { return m_strip; }
-    DayInspector *inspector() const { return m_inspector; }
+    // The inspector pane, made on first use.
+    DayInspector *inspector() const;
     QWidget *inspectorPane() const;
     QList<PlanRow *> planRows() const;
     QList<TaskRow *> unplacedRows() const { return m_unplaced; }
@@ -92,6 +93,7 @@ private:
     void refreshRows();
     void refreshCount();
     void setWide(bool wide);
+    void makeInspector();
 
     Model &m_model;
     AccountStore &m_store;
@@ -112,7 +114,7 @@ private:
 
     QSplitter *m_split;
     QStackedWidget *m_stack;
-    Waiting *m_waiting;
+    Waiting *m_waiting = nullptr; // made when first shown
     QScrollArea *m_scroll;
     NowBar *m_nowBar;
     DayStrip *m_strip;
@@ -127,7 +129,7 @@ private:
     QWidget *m_slot;
     QVBoxLayout *m_slotLayout;
     QWidget *m_cards = nullptr;
-    DayInspector *m_inspector;
+    DayInspector *m_inspector = nullptr; // made on first use
 };
 
 } // namespace Plenwick

@@ -142,12 +142,17 @@ LogindSession::LogindSession(MessageBus logindBus, QObject *parent)
                             QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActive(bool)));
             if (d->locked)
                 continue;
+            // Answered while the application starts; a screen saver that is on locks as its signal would.
             QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(s.service), QString::fromLatin1(s.path),
                                                             QString::fromLatin1(s.iface), QStringLiteral("GetActive"));
             m.setAutoStartService(false);
-            QDBusReply<bool> r = session.call(m, QDBus::Block, startTimeoutMs);
-            if (r.isValid() && r.value())
-                d->locked = true;
+            auto *w = new QDBusPendingCallWatcher(session.asyncCall(m, startTimeoutMs), this);
+            connect(w, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<bool> r = *call;
+                if (r.isValid() && r.value())
+                    setLocked(true);
+            });
         }
     }
 }

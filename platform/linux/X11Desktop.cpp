@@ -81,7 +81,8 @@ struct X11Desktop::Impl {
     xcb_window_t active = XCB_NONE;
     QString countingNote;
 
-    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(proc), identities(e, std::move(proc)) { connect(); }
+    // The display is connected to at first use (the first tick), not while the application starts.
+    Impl(DesktopEntries &e, QString proc) : entries(e), procRoot(proc), identities(e, std::move(proc)) {}
 
     ~Impl() { disconnect(); }
 
@@ -300,7 +301,7 @@ X11Desktop::~X11Desktop() = default;
 
 bool X11Desktop::isConnected() const
 {
-    return d->conn != nullptr;
+    return d->ready();
 }
 
 std::optional<RunningApplication> X11Desktop::frontmostApplication()

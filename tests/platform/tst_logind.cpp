@@ -109,6 +109,16 @@ public Q_SLOTS:
     quint64 GetIdletime() { return idleMs; }
 };
 
+// A desktop's screen saver, on (its screen locked) when the application starts.
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public Q_SLOTS:
+    bool GetActive() { return true; }
+Q_SIGNALS:
+    void ActiveChanged(bool active);
+};
+
 // Owns the stand-in's objects and connection in its own thread; the test calls into it blocking.
 class FakeLogind : public QObject {
     Q_OBJECT
@@ -116,8 +126,25 @@ public:
     FakeManager *manager = nullptr;
     FakeSession *session = nullptr;
     FakeIdleMonitor *idle = nullptr;
+    FakeScreenSaver *saver = nullptr;
 
 public Q_SLOTS:
+    void startScreenSaver()
+    {
+        saver = new FakeScreenSaver;
+        QDBusConnection c(QStringLiteral("fake-logind"));
+        c.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), saver,
+                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
+        c.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    }
+    void stopScreenSaver()
+    {
+        QDBusConnection c(QStringLiteral("fake-logind"));
+        c.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        c.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+        delete saver;
+        saver = nullptr;
+    }
     void startCompositor(quint64 idleMs)
     {
         idle = new FakeIdleMonitor;
@@ -149,6 +176,8 @@ public Q_SLOTS:
     }
     void tearDown()
     {
+        if (saver)
+            stopScreenSaver();
         QDBusConnection c(QStringLiteral("fake-logind"));
         c.unregisterService(login1);
         c.unregisterObject(sessionPath);
@@ -226,6 +255,14 @@ private Q_SLOTS:
         LogindSession session(MessageBus::Session);
         QCOMPARE(session.sessionPath(), sessionPath);
         QVERIFY(session.isScreenLocked());
+    }
+
+    // A screen saver that is on at start locks the session once it has answered.
+    void screenSaverOnAtStart()
+    {
+        inFake([&] { fake->startScreenSaver(); });
+        LogindSession session(MessageBus::Session);
+        QTRY_VERIFY(session.isScreenLocked());
     }
 
     // Lock and Unlock, and LockedHint changes, each move the state once; repeats notify nobody.
