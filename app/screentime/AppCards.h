@@ -37,6 +37,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The strip the bar is drawn in, across the row's width.
+    QRect barLane() const;
+
     TrackedApp m_app;
     Platform::DesktopEntries &m_entries;
     double m_minutes = 0;
@@ -74,6 +77,8 @@ public:
         double start = 0;
         double span = 0;
         double opacity = 1;
+
+        friend bool operator==(const Sector &, const Sector &) = default;
     };
     QList<Sector> sectors() const;
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -38,6 +39,12 @@ public:
 
     void show(const ScreenTimeState &state, int hour)
     {
+        // The same lines again (a new snapshot that changed nothing in this hour) keep the box.
+        if (isVisible() && hour == m_hour && state.hourLines(hour) == m_rows && state.usual() == m_usual)
+            return;
+        m_hour = hour;
+        m_rows = state.hourLines(hour);
+        m_usual = state.usual();
         while (QLayoutItem *item = m_layout->takeAt(0)) {
             if (QLayout *row = item->layout()) {
                 while (QLayoutItem *inner = row->takeAt(0)) {
@@ -55,7 +62,7 @@ public:
         head->setFont(Fonts::headline());
         m_layout->addWidget(head);
         m_lines << title;
-        const auto lines = state.hourLines(hour);
+        const auto &lines = m_rows;
         for (const auto &line : lines) {
             auto *row = new QHBoxLayout;
             row->setSpacing(6);
@@ -89,6 +96,9 @@ private:
     Platform::DesktopEntries &m_entries;
     QVBoxLayout *m_layout;
     QStringList m_lines;
+    int m_hour = -1;
+    QList<ScreenTimeState::AppRow> m_rows;
+    std::optional<QList<double>> m_usual;
 };
 
 HourChart::HourChart(Platform::DesktopEntries &entries, QWidget *parent)
@@ -112,10 +122,37 @@ void HourChart::setBoxHost(QWidget *host)
 void HourChart::setState(std::shared_ptr<const ScreenTimeState> state)
 {
     m_state = std::move(state);
-    if (m_hour)
+    QList<ScreenTimeState::Piece> pieces = m_state ? m_state->pieces() : QList<ScreenTimeState::Piece>();
+    std::optional<QList<double>> usual = m_state ? m_state->usual() : std::nullopt;
+    QString caption = m_state ? m_state->hourCaption() : QString();
+    if (usual != m_usual || caption != m_caption) {
+        update();
+    } else {
+        // Only the hours whose pieces changed; as the day goes on that is the hour at hand.
+        const auto ofHour = [](const QList<ScreenTimeState::Piece> &list, int hour) {
+            QList<ScreenTimeState::Piece> result;
+            for (const auto &piece : list)
+                if (piece.hour == hour)
+                    result.append(piece);
+            return result;
+        };
+        if (pieces != m_pieces)
+            for (int h = 0; h < 24; ++h)
+                if (ofHour(pieces, h) != ofHour(m_pieces, h))
+                    update(column(h));
+    }
+    m_pieces = std::move(pieces);
+    m_usual = std::move(usual);
+    m_caption = std::move(caption);
+    if (m_hour && m_state)
         m_box->show(*m_state, *m_hour);
     placeBox();
-    update();
+}
+
+QRect HourChart::column(int hour) const
+{
+    const PlotFrame f = frame();
+    return QRectF(QPointF(f.xPos(hour), 0), QPointF(f.xPos(hour + 1), height())).toAlignedRect();
 }
 
 PlotFrame HourChart::frame() const
@@ -129,7 +166,7 @@ PlotFrame HourChart::frame() const
     return f;
 }
 
-void HourChart::paintEvent(QPaintEvent *)
+void HourChart::paintEvent(QPaintEvent *event)
 {
     if (!m_state)
         return;
@@ -154,9 +191,12 @@ void HourChart::paintEvent(QPaintEvent *)
         p.drawText(QRectF(left, f.plot.bottom() + 4, w + 2, fm.height()), Qt::AlignLeft | Qt::AlignTop, clockText(h * 60.0));
     }
 
-    for (const auto &piece : m_state->pieces()) {
+    const QRectF dirty = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
+    for (const auto &piece : m_pieces) {
         const double top = std::max(piece.from, piece.to - 0.6);
         const QRectF r(QPointF(f.xPos(piece.hour + 0.12), f.yPos(top)), QPointF(f.xPos(piece.hour + 0.88), f.yPos(piece.from)));
+        if (!dirty.intersects(r))
+            continue;
         p.setOpacity(fade * (m_hour && piece.hour != *m_hour ? 1 - 0.6 * m_dim : 1));
         p.setPen(Qt::NoPen);
         p.setBrush(appFill(piece.app, r));
@@ -165,7 +205,7 @@ void HourChart::paintEvent(QPaintEvent *)
     }
     p.setOpacity(fade);
 
-    if (const auto &usual = m_state->usual()) {
+    if (const auto &usual = m_usual) {
         QList<QPointF> points;
         for (int h = 0; h < 24 && h < usual->size(); ++h)
             points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
@@ -173,7 +213,7 @@ void HourChart::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawPath(PlotFrame::monotoneLine(points));
         p.setPen(Palette::secondary());
-        p.drawText(QRectF(0, 0, width(), above), Qt::AlignLeft | Qt::AlignTop, m_state->hourCaption());
+        p.drawText(QRectF(0, 0, width(), above), Qt::AlignLeft | Qt::AlignTop, m_caption);
     }
 }
 

@@ -44,8 +44,13 @@ protected:
 private:
     void setHour(std::optional<int> hour);
     void placeBox();
+    QRect column(int hour) const;
 
     std::shared_ptr<const ScreenTimeState> m_state;
+    // What the last state gave to draw: a new state repaints only the hours whose pieces changed.
+    QList<ScreenTimeState::Piece> m_pieces;
+    std::optional<QList<double>> m_usual;
+    QString m_caption;
     std::optional<int> m_hour;
     double m_dim = 0;
     double m_fade = 1; // 0: nothing dimmed; 1: hours other than m_hour at 0.4

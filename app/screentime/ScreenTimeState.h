@@ -86,6 +86,8 @@ public:
     struct AppRow {
         TrackedApp app;
         double minutes = 0;
+
+        friend bool operator==(const AppRow &, const AppRow &) = default;
     };
     QList<AppRow> appRows() const;
     double appScale() const;
@@ -106,6 +108,8 @@ public:
         int hour = 0;
         double from = 0;
         double to = 0;
+
+        friend bool operator==(const Piece &, const Piece &) = default;
     };
     QList<Piece> pieces() const;
     // The usual minutes of each hour of the shown day, for the shown application or all.
