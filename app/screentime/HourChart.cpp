@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QVBoxLayout>
 
 namespace Plenwick {
@@ -209,9 +210,10 @@ void HourChart::paintEvent(QPaintEvent *event)
         QList<QPointF> points;
         for (int h = 0; h < 24 && h < usual->size(); ++h)
             points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
-        p.setPen(dashedGuidePen());
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(PlotFrame::monotoneLine(points));
+        // The dashes are made into an outline and filled: a pen's dashes would start afresh at the
+        // edge of a repainted hour and no longer meet those around it.
+        const QPen pen = dashedGuidePen();
+        p.fillPath(QPainterPathStroker(pen).createStroke(PlotFrame::monotoneLine(points)), pen.brush());
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, 0, width(), above), Qt::AlignLeft | Qt::AlignTop, m_caption);
     }
