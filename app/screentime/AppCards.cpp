@@ -28,6 +28,8 @@ constexpr int barHeight = 7;
 AppUseRow::AppUseRow(const TrackedApp &app, Platform::DesktopEntries &entries, QWidget *parent)
     : QAbstractButton(parent), m_app(app), m_entries(entries)
 {
+    m_textHeight = std::max(QFontMetricsF(Fonts::sized(13, QFont::DemiBold)).height(),
+                            QFontMetricsF(Fonts::equalDigits(Fonts::body())).height());
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -64,8 +66,7 @@ void AppUseRow::show(const ScreenTimeState::AppRow &row, double scale, const std
 QRect AppUseRow::barLane() const
 {
     const double x = pad + iconEdge + 12;
-    const double textHeight = std::max(QFontMetricsF(Fonts::sized(13, QFont::DemiBold)).height(),
-                                       QFontMetricsF(Fonts::equalDigits(Fonts::body())).height());
+    const double textHeight = m_textHeight;
     const double top = (height() - textHeight - 5 - barHeight) / 2 + textHeight + 5;
     return QRectF(x, top, width() - x, barHeight).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
@@ -103,6 +104,7 @@ void AppUseRow::paintEvent(QPaintEvent *event)
     const QFontMetricsF nm(nameFont);
     const QFontMetricsF tm(timeFont);
     const double textHeight = std::max(nm.height(), tm.height());
+    m_textHeight = textHeight;
     const double top = (height() - textHeight - 5 - barHeight) / 2;
     const QString time = durationShown();
     const double timeWidth = tm.horizontalAdvance(time);

@@ -46,6 +46,7 @@ private:
     double m_scale = 1;
     bool m_picked = false;
     double m_opacity = 1;
+    double m_textHeight = 0; // of the name and time line, as last painted
 };
 
 // Every application used for a minute or more in the range; a click singles one out.

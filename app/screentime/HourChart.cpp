@@ -129,18 +129,21 @@ void HourChart::setState(std::shared_ptr<const ScreenTimeState> state)
     if (usual != m_usual || caption != m_caption) {
         update();
     } else {
-        // Only the hours whose pieces changed; as the day goes on that is the hour at hand.
-        const auto ofHour = [](const QList<ScreenTimeState::Piece> &list, int hour) {
-            QList<ScreenTimeState::Piece> result;
-            for (const auto &piece : list)
-                if (piece.hour == hour)
-                    result.append(piece);
-            return result;
+        // Only the hours whose pieces changed; as the day goes on that is the hour at hand. The
+        // pieces are listed hour by hour, so each hour is a run of the list.
+        const auto run = [](const QList<ScreenTimeState::Piece> &list, qsizetype &at, int hour) {
+            const qsizetype from = at;
+            while (at < list.size() && list[at].hour == hour)
+                ++at;
+            return std::pair(from, at);
         };
-        if (pieces != m_pieces)
-            for (int h = 0; h < 24; ++h)
-                if (ofHour(pieces, h) != ofHour(m_pieces, h))
-                    update(column(h));
+        qsizetype a = 0, b = 0;
+        for (int h = 0; h < 24; ++h) {
+            const auto [a0, a1] = run(pieces, a, h);
+            const auto [b0, b1] = run(m_pieces, b, h);
+            if (!std::equal(pieces.cbegin() + a0, pieces.cbegin() + a1, m_pieces.cbegin() + b0, m_pieces.cbegin() + b1))
+                update(column(h));
+        }
     }
     m_pieces = std::move(pieces);
     m_usual = std::move(usual);
@@ -184,15 +187,17 @@ void HourChart::paintEvent(QPaintEvent *event)
     paintValueLines(p, f, {0.0, 30.0, 60.0}, [](double v) { return durationText(v); });
     // Hour labels below.
     p.setPen(Palette::secondary());
+    const QRectF dirty = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
     for (int h = 0; h < 24; h += 2) {
         const double x = f.xPos(h);
         // Centred on its hour, but never cut off at the chart's left edge.
-        const double w = fm.horizontalAdvance(clockText(h * 60.0));
-        const double left = std::max(0.0, x - w / 2);
-        p.drawText(QRectF(left, f.plot.bottom() + 4, w + 2, fm.height()), Qt::AlignLeft | Qt::AlignTop, clockText(h * 60.0));
+        const QString text = clockText(h * 60.0);
+        const double w = fm.horizontalAdvance(text);
+        const QRectF label(std::max(0.0, x - w / 2), f.plot.bottom() + 4, w + 2, fm.height());
+        if (dirty.intersects(label))
+            p.drawText(label, Qt::AlignLeft | Qt::AlignTop, text);
     }
 
-    const QRectF dirty = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
     for (const auto &piece : m_pieces) {
         const double top = std::max(piece.from, piece.to - 0.6);
         const QRectF r(QPointF(f.xPos(piece.hour + 0.12), f.yPos(top)), QPointF(f.xPos(piece.hour + 0.88), f.yPos(piece.from)));

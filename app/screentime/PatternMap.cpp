@@ -33,21 +33,22 @@ PatternMap::PatternMap(QWidget *parent) : QWidget(parent)
 void PatternMap::setState(std::shared_ptr<const ScreenTimeState> state)
 {
     const QColor before = color();
-    const ScreenTimeState::Grid grid = m_state ? m_grid : ScreenTimeState::Grid{};
+    const ScreenTimeState::Grid grid = m_grid;
     const double peak = m_peak;
     const bool first = !m_state;
     m_state = std::move(state);
     m_grid = m_state ? m_state->pattern() : ScreenTimeState::Grid{};
     m_peak = ScreenTimeState::peak(m_grid);
-    if (first || color() != before || m_peak != peak) {
+    if (first || color() != before) {
         update();
         return;
     }
-    // Only the cells whose strength changed: today's hour at hand, as a rule.
+    // Only the cells whose strength changed: today's hour at hand, or with a new peak every cell
+    // in use (an empty cell keeps its faint fill whatever the peak).
     const double top = gridTop();
     for (int r = 0; r < 7; ++r)
         for (int h = 0; h < 24; ++h)
-            if (m_grid[size_t(r)][size_t(h)] != grid[size_t(r)][size_t(h)])
+            if (cellOpacity(r, h) != grid[size_t(r)][size_t(h)] * 0.92 / peak + 0.08)
                 update(cellRect(r, h, top).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
