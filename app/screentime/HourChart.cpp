@@ -127,6 +127,7 @@ void HourChart::setState(std::shared_ptr<const ScreenTimeState> state)
     std::optional<QList<double>> usual = m_state ? m_state->usual() : std::nullopt;
     QString caption = m_state ? m_state->hourCaption() : QString();
     if (usual != m_usual || caption != m_caption) {
+        m_dashes.reset();
         update();
     } else {
         // Only the hours whose pieces changed; as the day goes on that is the hour at hand. The
@@ -184,24 +185,25 @@ void HourChart::paintEvent(QPaintEvent *event)
     const QFontMetricsF fm(callout);
 
     // Minute lines on the trailing side.
-    paintValueLines(p, f, {0.0, 30.0, 60.0}, [](double v) { return durationText(v); });
+    const QRegion &dirty = event->region();
+    paintValueLines(p, f, {0.0, 30.0, 60.0}, [](double v) { return durationText(v); }, dirty);
     // Hour labels below.
     p.setPen(Palette::secondary());
-    const QRectF dirty = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
+    const auto touches = [&dirty](const QRectF &r) { return dirty.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1)); };
     for (int h = 0; h < 24; h += 2) {
         const double x = f.xPos(h);
         // Centred on its hour, but never cut off at the chart's left edge.
         const QString text = clockText(h * 60.0);
         const double w = fm.horizontalAdvance(text);
         const QRectF label(std::max(0.0, x - w / 2), f.plot.bottom() + 4, w + 2, fm.height());
-        if (dirty.intersects(label))
+        if (touches(label))
             p.drawText(label, Qt::AlignLeft | Qt::AlignTop, text);
     }
 
     for (const auto &piece : m_pieces) {
         const double top = std::max(piece.from, piece.to - 0.6);
         const QRectF r(QPointF(f.xPos(piece.hour + 0.12), f.yPos(top)), QPointF(f.xPos(piece.hour + 0.88), f.yPos(piece.from)));
-        if (!dirty.intersects(r))
+        if (!touches(r))
             continue;
         p.setOpacity(fade * (m_hour && piece.hour != *m_hour ? 1 - 0.6 * m_dim : 1));
         p.setPen(Qt::NoPen);
@@ -212,15 +214,21 @@ void HourChart::paintEvent(QPaintEvent *event)
     p.setOpacity(fade);
 
     if (const auto &usual = m_usual) {
-        QList<QPointF> points;
-        for (int h = 0; h < 24 && h < usual->size(); ++h)
-            points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
         // The dashes are made into an outline and filled: a pen's dashes would start afresh at the
         // edge of a repainted hour and no longer meet those around it.
         const QPen pen = dashedGuidePen();
-        p.fillPath(QPainterPathStroker(pen).createStroke(PlotFrame::monotoneLine(points)), pen.brush());
-        p.setPen(Palette::secondary());
-        p.drawText(QRectF(0, 0, width(), above), Qt::AlignLeft | Qt::AlignTop, m_caption);
+        if (!m_dashes) {
+            QList<QPointF> points;
+            for (int h = 0; h < 24 && h < usual->size(); ++h)
+                points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
+            m_dashes = QPainterPathStroker(pen).createStroke(PlotFrame::monotoneLine(points));
+        }
+        p.fillPath(*m_dashes, pen.brush());
+        const QRectF caption(0, 0, width(), above);
+        if (touches(caption)) {
+            p.setPen(Palette::secondary());
+            p.drawText(caption, Qt::AlignLeft | Qt::AlignTop, m_caption);
+        }
     }
 }
 
@@ -232,7 +240,11 @@ void HourChart::mouseMoveEvent(QMouseEvent *event)
 
 void HourChart::leaveEvent(QEvent *) { setHour(std::nullopt); }
 
-void HourChart::resizeEvent(QResizeEvent *) { placeBox(); }
+void HourChart::resizeEvent(QResizeEvent *)
+{
+    m_dashes.reset();
+    placeBox();
+}
 
 void HourChart::setHour(std::optional<int> hour)
 {

@@ -91,18 +91,19 @@ void PatternMap::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // What lies outside the part to repaint is left out.
-    const QRectF dirty = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
+    const QRegion &region = event->region();
+    const auto touches = [&region](const QRectF &r) { return region.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1)); };
     const QFont headline = Fonts::headline();
     p.setFont(headline);
     p.setPen(Palette::primary());
     const double h1 = QFontMetricsF(headline).height();
     const QRectF title(0, 0, width(), h1);
-    if (dirty.intersects(title))
+    if (touches(title))
         p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("When you use your computer"));
     p.setFont(Fonts::body());
     p.setPen(Palette::secondary());
     const QRectF second(0, h1 + spacing, width(), QFontMetricsF(Fonts::body()).height());
-    if (dirty.intersects(second))
+    if (touches(second))
         p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, line());
 
     const QColor fill = color();
@@ -112,14 +113,14 @@ void PatternMap::paintEvent(QPaintEvent *event)
     for (int r = 0; r < 7; ++r) {
         const QRectF first = cellRect(r, 0, top);
         const QRectF name(0, first.top(), namesWidth, cellHeight);
-        if (dirty.intersects(name)) {
+        if (touches(name)) {
             p.setPen(Palette::secondary());
             p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, names().at(r));
         }
         p.setPen(Qt::NoPen);
         for (int h = 0; h < 24; ++h) {
             const QRectF cell = cellRect(r, h, top);
-            if (!dirty.intersects(cell))
+            if (!touches(cell))
                 continue;
             p.setBrush(withOpacity(fill, cellOpacity(r, h)));
             p.drawRoundedRect(cell, 3, 3);

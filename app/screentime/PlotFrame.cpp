@@ -115,17 +115,18 @@ namespace Plenwick {
 
 QColor appColor(const TrackedApp &app) { return adaptiveColor(app.dark, app.light); }
 
-void paintValueLines(QPainter &p, const PlotFrame &f, const QList<double> &values, const std::function<QString(double)> &label)
+void paintValueLines(QPainter &p, const PlotFrame &f, const QList<double> &values, const std::function<QString(double)> &label,
+                     const QRegion &dirty)
 {
     const QFontMetricsF fm(p.font());
     for (double v : values) {
         const double y = f.yPos(v);
         p.setPen(QPen(Palette::hairline(), 1));
         p.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
-        if (v > 0) {
+        const QRectF text(f.plot.right() + 6, y - fm.height() / 2, 200, fm.height());
+        if (v > 0 && (dirty.isEmpty() || dirty.intersects(text.toAlignedRect()))) {
             p.setPen(Palette::secondary());
-            p.drawText(QRectF(f.plot.right() + 6, y - fm.height() / 2, 200, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       label(v));
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, label(v));
         }
     }
 }
