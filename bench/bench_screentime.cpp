@@ -90,49 +90,54 @@ void BM_ScreenTimeChartsPaint(benchmark::State &state)
 }
 BENCHMARK(BM_ScreenTimeChartsPaint)->Unit(benchmark::kMillisecond);
 
-// Ten ticks of counting; with the screen open, its taking in of the snapshot and the repaint.
-[[gnu::noinline]] void snapshotRound(Platform::FakeClock &clock, Tracker &tracker)
-{
-    for (int i = 0; i < Tracker::snapshotEvery; ++i) {
-        clock.advance(1);
-        tracker.tick();
-    }
-    QCoreApplication::processEvents();
-}
+// A tracker on fake services over `years` of generated history, one application in front.
+struct CountingRig {
+    Platform::FakeServices fakes;
+    QTemporaryDir dir;
+    std::unique_ptr<Tracker> tracker;
 
-// The screen open on a tracker with years of history, one application in front: each iteration
-// is ten ticks of counting, whose snapshot the screen takes in, and the repaint that follows.
+    explicit CountingRig(int years)
+    {
+        fakes.clock.setNow(now);
+        const QString file = dir.filePath(QStringLiteral("Plenwick/usage.json"));
+        (void)UsageHistory::make(years, Tracking::Instant::fromDateTime(now), calendar.zone()).save(file);
+        tracker = std::make_unique<Tracker>(fakes.services(),
+                                            TrackerOptions{file, calendar.zone(), [](Tracking::Instant, Tracker &) {}});
+        fakes.workspace.setFront(UsageHistory::appId(3), QStringLiteral("Application 3"));
+    }
+
+    // Ten ticks of counting; with the screen open, its taking in of the snapshot and the repaint.
+    [[gnu::noinline]] void snapshotRound()
+    {
+        for (int i = 0; i < Tracker::snapshotEvery; ++i) {
+            fakes.clock.advance(1);
+            tracker->tick();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+// The screen open on the tracker: each iteration is ten ticks of counting, whose snapshot the
+// screen takes in, and the repaint that follows.
 void BM_ScreenTimeSnapshot(benchmark::State &state)
 {
     ensureBenchApplication();
-    Platform::FakeServices fakes;
-    fakes.clock.setNow(now);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Plenwick/usage.json"));
-    (void)UsageHistory::make(int(state.range(0)), Tracking::Instant::fromDateTime(now), calendar.zone()).save(file);
-    Tracker tracker(fakes.services(), TrackerOptions{file, calendar.zone(), [](Tracking::Instant, Tracker &) {}});
-    fakes.workspace.setFront(UsageHistory::appId(3), QStringLiteral("Application 3"));
-    ScreenTimeView view(tracker, fakes.clock, calendar, fakes.desktopEntries);
+    CountingRig rig(int(state.range(0)));
+    ScreenTimeView view(*rig.tracker, rig.fakes.clock, calendar, rig.fakes.desktopEntries);
     view.resize(1060, 1120);
     view.show();
     QCoreApplication::processEvents();
     for (auto _ : state)
-        snapshotRound(fakes.clock, tracker);
+        rig.snapshotRound();
 }
 BENCHMARK(BM_ScreenTimeSnapshot)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The same ten ticks without the screen, to tell the screen's share from the tracker's.
 void BM_ScreenTimeSnapshotClosed(benchmark::State &state)
 {
-    Platform::FakeServices fakes;
-    fakes.clock.setNow(now);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Plenwick/usage.json"));
-    (void)UsageHistory::make(int(state.range(0)), Tracking::Instant::fromDateTime(now), calendar.zone()).save(file);
-    Tracker tracker(fakes.services(), TrackerOptions{file, calendar.zone(), [](Tracking::Instant, Tracker &) {}});
-    fakes.workspace.setFront(UsageHistory::appId(3), QStringLiteral("Application 3"));
+    CountingRig rig(int(state.range(0)));
     for (auto _ : state)
-        snapshotRound(fakes.clock, tracker);
+        rig.snapshotRound();
 }
 BENCHMARK(BM_ScreenTimeSnapshotClosed)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 

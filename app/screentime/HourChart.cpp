@@ -122,11 +122,12 @@ void HourChart::setBoxHost(QWidget *host)
 
 void HourChart::setState(std::shared_ptr<const ScreenTimeState> state)
 {
+    const bool first = !m_state;
     m_state = std::move(state);
     QList<ScreenTimeState::Piece> pieces = m_state ? m_state->pieces() : QList<ScreenTimeState::Piece>();
     std::optional<QList<double>> usual = m_state ? m_state->usual() : std::nullopt;
     QString caption = m_state ? m_state->hourCaption() : QString();
-    if (usual != m_usual || caption != m_caption) {
+    if (first || usual != m_usual || caption != m_caption) {
         m_dashes.reset();
         update();
     } else {
