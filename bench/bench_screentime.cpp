@@ -1,12 +1,19 @@
-// The screen-time screen works everything out again on every published snapshot (each ten seconds)
-// and paints its charts on every hover: both must stay far below a frame.
+// The screen-time screen takes in every published snapshot (each ten seconds) and paints its
+// charts on every hover: both must stay far below a frame, and the snapshot at any history.
 #include "BenchApp.h"
+
+#include "UsageHistory.h"
 
 #include "app/screentime/HourChart.h"
 #include "app/screentime/PatternMap.h"
 #include "app/screentime/ScreenTimeState.h"
+#include "app/screentime/ScreenTimeView.h"
 #include "app/screentime/WeekChart.h"
+#include "app/state/Tracker.h"
 #include "platform/fake/FakeScreens.h"
+#include "platform/fake/FakeServices.h"
+
+#include <QTemporaryDir>
 
 #include <QImage>
 #include <QPainter>
@@ -82,5 +89,56 @@ void BM_ScreenTimeChartsPaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScreenTimeChartsPaint)->Unit(benchmark::kMillisecond);
+
+// A tracker on fake services over `years` of generated history, one application in front.
+struct CountingRig {
+    Platform::FakeServices fakes;
+    QTemporaryDir dir;
+    std::unique_ptr<Tracker> tracker;
+
+    explicit CountingRig(int years)
+    {
+        fakes.clock.setNow(now);
+        const QString file = dir.filePath(QStringLiteral("Plenwick/usage.json"));
+        (void)UsageHistory::make(years, Tracking::Instant::fromDateTime(now), calendar.zone()).save(file);
+        tracker = std::make_unique<Tracker>(fakes.services(),
+                                            TrackerOptions{file, calendar.zone(), [](Tracking::Instant, Tracker &) {}});
+        fakes.workspace.setFront(UsageHistory::appId(3), QStringLiteral("Application 3"));
+    }
+
+    // Ten ticks of counting; with the screen open, its taking in of the snapshot and the repaint.
+    [[gnu::noinline]] void snapshotRound()
+    {
+        for (int i = 0; i < Tracker::snapshotEvery; ++i) {
+            fakes.clock.advance(1);
+            tracker->tick();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+// The screen open on the tracker: each iteration is ten ticks of counting, whose snapshot the
+// screen takes in, and the repaint that follows.
+void BM_ScreenTimeSnapshot(benchmark::State &state)
+{
+    ensureBenchApplication();
+    CountingRig rig(int(state.range(0)));
+    ScreenTimeView view(*rig.tracker, rig.fakes.clock, calendar, rig.fakes.desktopEntries);
+    view.resize(1060, 1120);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        rig.snapshotRound();
+}
+BENCHMARK(BM_ScreenTimeSnapshot)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The same ten ticks without the screen, to tell the screen's share from the tracker's.
+void BM_ScreenTimeSnapshotClosed(benchmark::State &state)
+{
+    CountingRig rig(int(state.range(0)));
+    for (auto _ : state)
+        rig.snapshotRound();
+}
+BENCHMARK(BM_ScreenTimeSnapshotClosed)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -137,9 +137,31 @@ void paintShadow(QPainter &painter, const QRectF &rect, double radius, const Sha
     const int pad = reach(shadow, dpr);
     const int dy = int(std::lround(shadow.dy * dpr));
     const QRect bounds = shadowBounds(card, pad, dy);
-    const auto draw = [&](const QRect &target, const QPixmap &pm, const QRect &source) {
-        if (target.isEmpty() || source.isEmpty())
+    // Beneath a small region only the part of a piece that the region reaches is drawn: a piece
+    // is either copied as it is or stretched from a strip that is the same all along, so the part
+    // takes the matching part of the picture, or the whole strip where it is stretched.
+    const QRect reach = everywhere ? QRect() : QRectF(QPointF(region.boundingRect().topLeft()) * dpr,
+                                                      QSizeF(region.boundingRect().size()) * dpr)
+                                                   .toAlignedRect()
+                                                   .adjusted(-1, -1, 1, 1);
+    const auto draw = [&](const QRect &whole, const QPixmap &pm, const QRect &picture) {
+        if (whole.isEmpty() || picture.isEmpty())
             return;
+        QRect target = whole;
+        QRect source = picture;
+        if (!everywhere) {
+            target = whole & reach;
+            if (target.isEmpty())
+                return;
+            if (whole.width() == picture.width()) {
+                source.moveLeft(picture.left() + target.left() - whole.left());
+                source.setWidth(target.width());
+            }
+            if (whole.height() == picture.height()) {
+                source.moveTop(picture.top() + target.top() - whole.top());
+                source.setHeight(target.height());
+            }
+        }
         const QRectF logical(QPointF(target.topLeft()) / dpr, QSizeF(target.size()) / dpr);
         if (everywhere || region.intersects(logical.toAlignedRect()))
             painter.drawPixmap(logical, pm, source);

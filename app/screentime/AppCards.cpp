@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ constexpr int barHeight = 7;
 AppUseRow::AppUseRow(const TrackedApp &app, Platform::DesktopEntries &entries, QWidget *parent)
     : QAbstractButton(parent), m_app(app), m_entries(entries)
 {
+    m_textHeight = std::max(QFontMetricsF(Fonts::sized(13, QFont::DemiBold)).height(),
+                            QFontMetricsF(Fonts::equalDigits(Fonts::body())).height());
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -36,15 +39,36 @@ AppUseRow::AppUseRow(const TrackedApp &app, Platform::DesktopEntries &entries, Q
 
 void AppUseRow::show(const ScreenTimeState::AppRow &row, double scale, const std::optional<qint64> &picked)
 {
+    const bool isPicked = picked && *picked == row.app.id;
+    const double opacity = !picked || isPicked ? 1 : 0.5;
+    const double newScale = scale > 0 ? scale : 1;
+    // Only a bar that grew or shrank when the rest looks the same.
+    const bool sameLook = row.app == m_app && isPicked == m_picked && opacity == m_opacity
+                          && durationText(row.minutes) == durationShown();
+    if (sameLook && row.minutes == m_minutes && newScale == m_scale)
+        return;
+    const double oldWidth = barWidth();
     m_app = row.app;
     m_minutes = row.minutes;
-    m_scale = scale > 0 ? scale : 1;
-    m_picked = picked && *picked == m_app.id;
-    m_opacity = !picked || m_picked ? 1 : 0.5;
+    m_scale = newScale;
+    m_picked = isPicked;
+    m_opacity = opacity;
     setChecked(m_picked); // read out as selected
-    setAccessibleName(m_app.name);
-    setAccessibleDescription(durationShown());
-    update();
+    if (!sameLook) {
+        setAccessibleName(m_app.name);
+        setAccessibleDescription(durationShown());
+        update();
+    } else if (barWidth() != oldWidth) {
+        update(barLane());
+    }
+}
+
+QRect AppUseRow::barLane() const
+{
+    const double x = pad + iconEdge + 12;
+    const double textHeight = m_textHeight;
+    const double top = (height() - textHeight - 5 - barHeight) / 2 + textHeight + 5;
+    return QRectF(x, top, width() - x, barHeight).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 QString AppUseRow::durationShown() const { return durationText(m_minutes); }
@@ -57,7 +81,7 @@ double AppUseRow::barWidth() const
 
 QSize AppUseRow::sizeHint() const { return QSize(200, iconEdge + 2 * pad); }
 
-void AppUseRow::paintEvent(QPaintEvent *)
+void AppUseRow::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -68,7 +92,10 @@ void AppUseRow::paintEvent(QPaintEvent *)
     }
     p.setOpacity(m_opacity);
     const QRectF icon(pad, (height() - iconEdge) / 2.0, iconEdge, iconEdge);
-    paintAppIcon(p, icon, {m_app.name, m_app.bundle, m_app.light, m_app.dark}, m_entries);
+    // A repaint of the bar alone leaves the icon and the texts out.
+    const bool barOnly = barLane().contains(event->rect());
+    if (!barOnly)
+        paintAppIcon(p, icon, {m_app.name, m_app.bundle, m_app.light, m_app.dark}, m_entries);
 
     const double x = icon.right() + 12;
     const double w = width() - pad - x;
@@ -77,15 +104,18 @@ void AppUseRow::paintEvent(QPaintEvent *)
     const QFontMetricsF nm(nameFont);
     const QFontMetricsF tm(timeFont);
     const double textHeight = std::max(nm.height(), tm.height());
+    m_textHeight = textHeight;
     const double top = (height() - textHeight - 5 - barHeight) / 2;
     const QString time = durationShown();
     const double timeWidth = tm.horizontalAdvance(time);
-    p.setFont(nameFont);
-    p.setPen(Palette::primary());
-    p.drawText(QRectF(x, top, w - timeWidth - 8, textHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               nm.elidedText(m_app.name, Qt::ElideRight, w - timeWidth - 8));
-    p.setFont(timeFont);
-    p.drawText(QRectF(x, top, w, textHeight), Qt::AlignRight | Qt::AlignVCenter, time);
+    if (!barOnly) {
+        p.setFont(nameFont);
+        p.setPen(Palette::primary());
+        p.drawText(QRectF(x, top, w - timeWidth - 8, textHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   nm.elidedText(m_app.name, Qt::ElideRight, w - timeWidth - 8));
+        p.setFont(timeFont);
+        p.drawText(QRectF(x, top, w, textHeight), Qt::AlignRight | Qt::AlignVCenter, time);
+    }
     const QRectF bar(x, top + textHeight + 5, std::min(barWidth(), w), barHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(appFill(m_app, bar));
@@ -179,7 +209,8 @@ protected:
         constexpr double corner = 4;
         constexpr double inset = 1.5; // px between neighbouring sectors
         for (const Sector &s : sectors) {
-            // The sector is drawn inset by the corner radius and stroked round, which rounds its corners.
+            // The sector is inset by the corner radius and then widened by it, which rounds its corners;
+            // one filled outline, so a faded sector shows no seam.
             const double mid = (ro + ri) / 2;
             const double gap = (inset / 2 + corner) / mid * 180 / std::numbers::pi;
             double a0 = s.start + gap;
@@ -189,22 +220,26 @@ protected:
                 span = 0;
             }
             const double r1 = ro - corner, r0 = ri + corner;
-            QPainterPath path;
+            // The sector from r0 to r1 widened by the corner radius all round: the outer and inner
+            // arcs at ro and ri, a quarter circle round each corner and the sides moved out.
+            const double b = a0 + span;
             const auto at = [&](double radius, double degrees) {
                 const double t = (degrees - 90) * std::numbers::pi / 180; // 0 at the top, clockwise
                 return QPointF(c.x() + radius * std::cos(t), c.y() + radius * std::sin(t));
             };
-            path.moveTo(at(r1, a0));
-            path.arcTo(QRectF(c.x() - r1, c.y() - r1, 2 * r1, 2 * r1), 90 - a0, -span);
-            path.lineTo(at(r0, a0 + span));
-            path.arcTo(QRectF(c.x() - r0, c.y() - r0, 2 * r0, 2 * r0), 90 - a0 - span, span);
-            path.closeSubpath();
-            // One filled outline, so a faded sector shows no seam between its fill and its rounding.
-            QPainterPathStroker stroker;
-            stroker.setWidth(2 * corner);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            stroker.setCapStyle(Qt::RoundCap);
-            const QPainterPath rounded = stroker.createStroke(path).united(path);
+            const auto round = [&](double radius, double degrees) {
+                const QPointF m = at(radius, degrees);
+                return QRectF(m.x() - corner, m.y() - corner, 2 * corner, 2 * corner);
+            };
+            QPainterPath rounded;
+            rounded.moveTo(at(ro, a0));
+            rounded.arcTo(QRectF(c.x() - ro, c.y() - ro, 2 * ro, 2 * ro), 90 - a0, -span);
+            rounded.arcTo(round(r1, b), 90 - b, -90);
+            rounded.arcTo(round(r0, b), -b, -90);
+            rounded.arcTo(QRectF(c.x() - ri, c.y() - ri, 2 * ri, 2 * ri), 90 - b, span);
+            rounded.arcTo(round(r0, a0), -90 - a0, -90);
+            rounded.arcTo(round(r1, a0), 180 - a0, -90);
+            rounded.closeSubpath();
             p.setOpacity(s.opacity);
             p.fillPath(rounded, appColor(s.app));
         }
@@ -251,11 +286,15 @@ void MostUsedCard::setState(const ScreenTimeState &state)
             start += span;
         }
     }
-    m_ring->sectors = sectors;
-    m_ring->share = QString::number(most.share) + QLatin1Char('%');
-    m_ring->update();
-    m_sentence->setText(most.sentence);
-    m_ring->setAccessibleDescription(m_ring->share);
+    const QString share = QString::number(most.share) + QLatin1Char('%');
+    if (sectors != m_ring->sectors || share != m_ring->share) {
+        m_ring->sectors = sectors;
+        m_ring->share = share;
+        m_ring->update();
+        m_ring->setAccessibleDescription(share);
+    }
+    if (most.sentence != m_sentence->text())
+        m_sentence->setText(most.sentence);
 }
 
 QString MostUsedCard::shareText() const { return m_ring->share; }

@@ -37,12 +37,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The strip the bar is drawn in, across the row's width.
+    QRect barLane() const;
+
     TrackedApp m_app;
     Platform::DesktopEntries &m_entries;
     double m_minutes = 0;
     double m_scale = 1;
     bool m_picked = false;
     double m_opacity = 1;
+    double m_textHeight = 0; // of the name and time line, as last painted
 };
 
 // Every application used for a minute or more in the range; a click singles one out.
@@ -74,6 +78,8 @@ public:
         double start = 0;
         double span = 0;
         double opacity = 1;
+
+        friend bool operator==(const Sector &, const Sector &) = default;
     };
     QList<Sector> sectors() const;
 

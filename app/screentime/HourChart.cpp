@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QVBoxLayout>
 
 namespace Plenwick {
@@ -38,6 +40,12 @@ public:
 
     void show(const ScreenTimeState &state, int hour)
     {
+        // The same lines again (a new snapshot that changed nothing in this hour) keep the box.
+        if (isVisible() && hour == m_hour && state.hourLines(hour) == m_rows && state.usual() == m_usual)
+            return;
+        m_hour = hour;
+        m_rows = state.hourLines(hour);
+        m_usual = state.usual();
         while (QLayoutItem *item = m_layout->takeAt(0)) {
             if (QLayout *row = item->layout()) {
                 while (QLayoutItem *inner = row->takeAt(0)) {
@@ -55,7 +63,7 @@ public:
         head->setFont(Fonts::headline());
         m_layout->addWidget(head);
         m_lines << title;
-        const auto lines = state.hourLines(hour);
+        const auto &lines = m_rows;
         for (const auto &line : lines) {
             auto *row = new QHBoxLayout;
             row->setSpacing(6);
@@ -89,6 +97,9 @@ private:
     Platform::DesktopEntries &m_entries;
     QVBoxLayout *m_layout;
     QStringList m_lines;
+    int m_hour = -1;
+    QList<ScreenTimeState::AppRow> m_rows;
+    std::optional<QList<double>> m_usual;
 };
 
 HourChart::HourChart(Platform::DesktopEntries &entries, QWidget *parent)
@@ -111,11 +122,43 @@ void HourChart::setBoxHost(QWidget *host)
 
 void HourChart::setState(std::shared_ptr<const ScreenTimeState> state)
 {
+    const bool first = !m_state;
     m_state = std::move(state);
-    if (m_hour)
+    QList<ScreenTimeState::Piece> pieces = m_state ? m_state->pieces() : QList<ScreenTimeState::Piece>();
+    std::optional<QList<double>> usual = m_state ? m_state->usual() : std::nullopt;
+    QString caption = m_state ? m_state->hourCaption() : QString();
+    if (first || usual != m_usual || caption != m_caption) {
+        m_dashes.reset();
+        update();
+    } else {
+        // Only the hours whose pieces changed; as the day goes on that is the hour at hand. The
+        // pieces are listed hour by hour, so each hour is a run of the list.
+        const auto run = [](const QList<ScreenTimeState::Piece> &list, qsizetype &at, int hour) {
+            const qsizetype from = at;
+            while (at < list.size() && list[at].hour == hour)
+                ++at;
+            return std::pair(from, at);
+        };
+        qsizetype a = 0, b = 0;
+        for (int h = 0; h < 24; ++h) {
+            const auto [a0, a1] = run(pieces, a, h);
+            const auto [b0, b1] = run(m_pieces, b, h);
+            if (!std::equal(pieces.cbegin() + a0, pieces.cbegin() + a1, m_pieces.cbegin() + b0, m_pieces.cbegin() + b1))
+                update(column(h));
+        }
+    }
+    m_pieces = std::move(pieces);
+    m_usual = std::move(usual);
+    m_caption = std::move(caption);
+    if (m_hour && m_state)
         m_box->show(*m_state, *m_hour);
     placeBox();
-    update();
+}
+
+QRect HourChart::column(int hour) const
+{
+    const PlotFrame f = frame();
+    return QRectF(QPointF(f.xPos(hour), 0), QPointF(f.xPos(hour + 1), height())).toAlignedRect();
 }
 
 PlotFrame HourChart::frame() const
@@ -129,7 +172,7 @@ PlotFrame HourChart::frame() const
     return f;
 }
 
-void HourChart::paintEvent(QPaintEvent *)
+void HourChart::paintEvent(QPaintEvent *event)
 {
     if (!m_state)
         return;
@@ -143,20 +186,26 @@ void HourChart::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(callout);
 
     // Minute lines on the trailing side.
-    paintValueLines(p, f, {0.0, 30.0, 60.0}, [](double v) { return durationText(v); });
+    const QRegion &dirty = event->region();
+    paintValueLines(p, f, {0.0, 30.0, 60.0}, [](double v) { return durationText(v); }, dirty);
     // Hour labels below.
     p.setPen(Palette::secondary());
+    const auto touches = [&dirty](const QRectF &r) { return dirty.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1)); };
     for (int h = 0; h < 24; h += 2) {
         const double x = f.xPos(h);
         // Centred on its hour, but never cut off at the chart's left edge.
-        const double w = fm.horizontalAdvance(clockText(h * 60.0));
-        const double left = std::max(0.0, x - w / 2);
-        p.drawText(QRectF(left, f.plot.bottom() + 4, w + 2, fm.height()), Qt::AlignLeft | Qt::AlignTop, clockText(h * 60.0));
+        const QString text = clockText(h * 60.0);
+        const double w = fm.horizontalAdvance(text);
+        const QRectF label(std::max(0.0, x - w / 2), f.plot.bottom() + 4, w + 2, fm.height());
+        if (touches(label))
+            p.drawText(label, Qt::AlignLeft | Qt::AlignTop, text);
     }
 
-    for (const auto &piece : m_state->pieces()) {
+    for (const auto &piece : m_pieces) {
         const double top = std::max(piece.from, piece.to - 0.6);
         const QRectF r(QPointF(f.xPos(piece.hour + 0.12), f.yPos(top)), QPointF(f.xPos(piece.hour + 0.88), f.yPos(piece.from)));
+        if (!touches(r))
+            continue;
         p.setOpacity(fade * (m_hour && piece.hour != *m_hour ? 1 - 0.6 * m_dim : 1));
         p.setPen(Qt::NoPen);
         p.setBrush(appFill(piece.app, r));
@@ -165,15 +214,22 @@ void HourChart::paintEvent(QPaintEvent *)
     }
     p.setOpacity(fade);
 
-    if (const auto &usual = m_state->usual()) {
-        QList<QPointF> points;
-        for (int h = 0; h < 24 && h < usual->size(); ++h)
-            points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
-        p.setPen(dashedGuidePen());
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(PlotFrame::monotoneLine(points));
-        p.setPen(Palette::secondary());
-        p.drawText(QRectF(0, 0, width(), above), Qt::AlignLeft | Qt::AlignTop, m_state->hourCaption());
+    if (const auto &usual = m_usual) {
+        // The dashes are made into an outline and filled: a pen's dashes would start afresh at the
+        // edge of a repainted hour and no longer meet those around it.
+        const QPen pen = dashedGuidePen();
+        if (!m_dashes) {
+            QList<QPointF> points;
+            for (int h = 0; h < 24 && h < usual->size(); ++h)
+                points.append(QPointF(f.xPos(h + 0.5), f.yPos(usual->at(h))));
+            m_dashes = QPainterPathStroker(pen).createStroke(PlotFrame::monotoneLine(points));
+        }
+        p.fillPath(*m_dashes, pen.brush());
+        const QRectF caption(0, 0, width(), above);
+        if (touches(caption)) {
+            p.setPen(Palette::secondary());
+            p.drawText(caption, Qt::AlignLeft | Qt::AlignTop, m_caption);
+        }
     }
 }
 
@@ -185,7 +241,11 @@ void HourChart::mouseMoveEvent(QMouseEvent *event)
 
 void HourChart::leaveEvent(QEvent *) { setHour(std::nullopt); }
 
-void HourChart::resizeEvent(QResizeEvent *) { placeBox(); }
+void HourChart::resizeEvent(QResizeEvent *)
+{
+    m_dashes.reset();
+    placeBox();
+}
 
 void HourChart::setHour(std::optional<int> hour)
 {

@@ -3,6 +3,7 @@
 #include "app/screentime/PlotFrame.h"
 #include "app/screentime/ScreenTimeState.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <memory>
@@ -44,8 +45,15 @@ protected:
 private:
     void setHour(std::optional<int> hour);
     void placeBox();
+    QRect column(int hour) const;
 
     std::shared_ptr<const ScreenTimeState> m_state;
+    // What the last state gave to draw: a new state repaints only the hours whose pieces changed.
+    QList<ScreenTimeState::Piece> m_pieces;
+    std::optional<QList<double>> m_usual;
+    QString m_caption;
+    // The usual line's dashes as an outline, made again when the line or the size changes.
+    std::optional<QPainterPath> m_dashes;
     std::optional<int> m_hour;
     double m_dim = 0;
     double m_fade = 1; // 0: nothing dimmed; 1: hours other than m_hour at 0.4

@@ -37,6 +37,8 @@ protected:
 
 private:
     double gridTop() const;
+    QRectF cellRect(int row, int hour, double top) const;
+    QColor color() const;
     std::shared_ptr<const ScreenTimeState> m_state;
     ScreenTimeState::Grid m_grid{};
     double m_peak = 1;

@@ -1,5 +1,6 @@
 #include "app/screentime/PlotFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Plenwick {
@@ -111,21 +112,33 @@ QPainterPath PlotFrame::monotoneLine(const QList<QPointF> &p)
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace Plenwick {
 
 QColor appColor(const TrackedApp &app) { return adaptiveColor(app.dark, app.light); }
 
-void paintValueLines(QPainter &p, const PlotFrame &f, const QList<double> &values, const std::function<QString(double)> &label)
+void paintValueLines(QPainter &p, const PlotFrame &f, const QList<double> &values, const std::function<QString(double)> &label,
+                     const QRegion &dirty)
 {
     const QFontMetricsF fm(p.font());
+    // A line is drawn only as far as the region reaches: the painter would work along its whole
+    // length to paint a few pixels of it, and a level line looks the same wherever it is cut.
+    double from = f.plot.left(), to = f.plot.right();
+    if (!dirty.isEmpty()) {
+        const QRect reach = dirty.boundingRect().adjusted(-2, 0, 2, 0);
+        from = std::max(from, double(reach.left()));
+        to = std::min(to, double(reach.right() + 1));
+    }
     for (double v : values) {
         const double y = f.yPos(v);
         p.setPen(QPen(Palette::hairline(), 1));
-        p.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
-        if (v > 0) {
+        if (from < to)
+            p.drawLine(QPointF(from, y), QPointF(to, y));
+        const QRectF text(f.plot.right() + 6, y - fm.height() / 2, 200, fm.height());
+        if (v > 0 && (dirty.isEmpty() || dirty.intersects(text.toAlignedRect()))) {
             p.setPen(Palette::secondary());
-            p.drawText(QRectF(f.plot.right() + 6, y - fm.height() / 2, 200, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       label(v));
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, label(v));
         }
     }
 }

@@ -38,6 +38,7 @@ struct PlotFrame {
 
 #include <QBrush>
 #include <QPen>
+#include <QRegion>
 
 #include <functional>
 
@@ -51,9 +52,9 @@ QBrush appFill(const TrackedApp &app, const QRectF &rect);
 QColor appColor(const TrackedApp &app);
 
 // A chart's value lines across the plot in the hairline colour, each above 0 labelled on the
-// trailing side in the current font.
+// trailing side in the current font; a label outside `dirty` (when given) is left out.
 void paintValueLines(QPainter &painter, const PlotFrame &frame, const QList<double> &values,
-                     const std::function<QString(double)> &label);
+                     const std::function<QString(double)> &label, const QRegion &dirty = {});
 // The dashed line of a usual or average amount: the text colour at 55 %, 1.5 wide, dashed 4 on 4 off.
 QPen dashedGuidePen();
 

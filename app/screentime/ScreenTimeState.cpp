@@ -8,9 +8,104 @@
 
 namespace Plenwick {
 
+namespace {
+
+ScreenTimeDays::HourSums hourSumsOf(const DayUsage &d)
+{
+    ScreenTimeDays::HourSums sums{};
+    for (int h = 0; h < 24; ++h) {
+        double m = 0;
+        for (qint64 app = 0; app < d.hours.size(); ++app)
+            m += d.minutes(app, h);
+        sums[size_t(h)] = m;
+    }
+    return sums;
+}
+
+double appMinutes(const DayUsage &d, qint64 app)
+{
+    double sum = 0;
+    for (int h = 0; h < 24; ++h)
+        sum += d.minutes(app, h);
+    return sum;
+}
+
+} // namespace
+
+ScreenTimeDays::ScreenTimeDays(const Tracking::UsageStore &snapshot, const QDateTime &now, const LocalCalendar &calendar)
+    : m_calendar(calendar), m_usage({}, {}, calendar)
+{
+    update(snapshot, now);
+}
+
+bool ScreenTimeDays::update(const Tracking::UsageStore &snapshot, const QDateTime &now)
+{
+    // New applications give every day a row more: everything is made again.
+    const bool sameApps = m_records == snapshot.apps && !m_keys.isEmpty();
+    if (!sameApps)
+        m_records = snapshot.apps;
+    const QList<TrackedApp> apps = sameApps ? m_usage.apps : Usage::trackedApps(m_records);
+
+    QList<Tracking::DayApps> sources;
+    QList<QString> keys;
+    QList<DayUsage> days;
+    QList<double> totals;
+    QList<HourSums> sums;
+    bool changed = !sameApps;
+    const QDateTime today = m_calendar.startOfDay(now);
+    for (int i = 0; i <= 28; ++i) {
+        const QDateTime date = m_calendar.addDays(today, -i);
+        const QString key = Tracking::UsageStore::dayKey(Tracking::Instant::fromDateTime(date), m_calendar.zone());
+        const auto found = snapshot.days.constFind(key);
+        const Tracking::DayApps source = found == snapshot.days.cend() ? Tracking::DayApps() : *found;
+        // The row that showed this day before: the same one, or one row nearer today after midnight.
+        qsizetype old = -1;
+        if (sameApps) {
+            for (qsizetype j : {qsizetype(i), qsizetype(i) - 1}) {
+                if (j >= 0 && j < m_keys.size() && m_keys[j] == key) {
+                    old = j;
+                    break;
+                }
+            }
+            if (old < 0)
+                old = m_keys.indexOf(key);
+        }
+        if (old >= 0 && m_usage.days[old].date == date
+            && (m_sources[old].isSharedWith(source) || m_sources[old] == source)) {
+            DayUsage day = m_usage.days[old];
+            changed |= day.id != i;
+            day.id = i;
+            days.append(day);
+            totals.append(m_totals[old]);
+            sums.append(m_hourSums[old]);
+        } else {
+            days.append(Usage::dayUsage(apps, source, i, date));
+            totals.append(days.last().total());
+            sums.append(hourSumsOf(days.last()));
+            changed = true;
+        }
+        sources.append(source);
+        keys.append(key);
+    }
+    m_sources = std::move(sources);
+    m_keys = std::move(keys);
+    m_usage = Usage(apps, std::move(days), m_calendar);
+    m_totals = std::move(totals);
+    m_hourSums = std::move(sums);
+    return changed;
+}
+
 ScreenTimeState::ScreenTimeState(const Tracking::UsageStore &snapshot, const QDateTime &now,
                                  const LocalCalendar &calendar, const ScreenTimeChoice &choice)
-    : m_usage(snapshot.apps, snapshot.days, now, calendar)
+    : ScreenTimeState(ScreenTimeDays(snapshot, now, calendar), now, calendar, choice)
+{
+}
+
+ScreenTimeState::ScreenTimeState(const ScreenTimeDays &days, const QDateTime &now, const LocalCalendar &calendar,
+                                 const ScreenTimeChoice &choice)
+    : m_usage(days.usage())
+    , m_totals(days.totals())
+    , m_hourSums(days.hourSums())
     , m_now(now)
     , m_calendar(calendar)
     , m_choice(choice)
@@ -23,7 +118,7 @@ ScreenTimeState::ScreenTimeState(const Tracking::UsageStore &snapshot, const QDa
         m_range = {m_usage.days.at(m_dayRow)};
     if (choice.picked && *choice.picked >= 0 && *choice.picked < m_usage.apps.size())
         m_shownApp = choice.picked;
-    m_total = shownMinutes(m_range);
+    m_total = choice.week ? shownMinutes(0, 7) : shownMinutes(m_dayRow, 1);
     m_usual = m_usage.typicalHours(day(), m_shownApp);
 }
 
@@ -36,13 +131,18 @@ double ScreenTimeState::minutes(qint64 app, const QList<DayUsage> &days)
     return sum;
 }
 
-double ScreenTimeState::shownMinutes(const QList<DayUsage> &days) const
+double ScreenTimeState::shownMinutes(int first, int count) const
 {
-    if (m_shownApp)
-        return minutes(*m_shownApp, days);
+    const int end = int(std::min<qsizetype>(first + count, m_usage.days.size()));
     double sum = 0;
-    for (const DayUsage &d : days)
-        sum += d.total();
+    for (int i = first; i < end; ++i) {
+        if (m_shownApp) {
+            for (int h = 0; h < 24; ++h)
+                sum += m_usage.days[i].minutes(*m_shownApp, h);
+        } else {
+            sum += m_totals[i];
+        }
+    }
     return sum;
 }
 
@@ -51,7 +151,7 @@ bool ScreenTimeState::canGoForward() const { return !m_choice.week && m_choice.d
 
 bool ScreenTimeState::showsStartNote() const
 {
-    return std::all_of(m_usage.days.begin(), m_usage.days.end(), [](const DayUsage &d) { return d.total() < 1; });
+    return std::all_of(m_totals.begin(), m_totals.end(), [](double total) { return total < 1; });
 }
 
 QString ScreenTimeState::subtitle() const
@@ -75,7 +175,7 @@ QString ScreenTimeState::comparison() const
     double difference = 0;
     QString phrase;
     if (m_choice.week) {
-        const double before = shownMinutes(m_usage.days.mid(7, 7));
+        const double before = shownMinutes(7, 7);
         if (!(before > 0))
             return {};
         difference = m_total - before;
@@ -198,11 +298,11 @@ QList<ScreenTimeState::WeekDay> ScreenTimeState::weekDays() const
         w.id = d.id;
         w.label = d.id == 0 ? QStringLiteral("Today")
                             : m_calendar.locale().dayName(m_calendar.date(d.date).dayOfWeek(), QLocale::ShortFormat);
-        w.minutes = shownMinutes({d});
+        w.minutes = shownMinutes(i, 1);
         for (const TrackedApp &app : m_usage.apps) {
             if (m_shownApp && app.id != *m_shownApp)
                 continue;
-            w.bars.append({app, minutes(app.id, {d})});
+            w.bars.append({app, appMinutes(d, app.id)});
         }
         result.append(w);
     }
@@ -214,10 +314,9 @@ std::optional<double> ScreenTimeState::weekAverage() const
     double sum = 0;
     int counted = 0;
     for (int i = 1; i <= 6 && i < m_usage.days.size(); ++i) {
-        const DayUsage &d = m_usage.days.at(i);
         // Days count by the use of all applications, also when one is picked.
-        if (d.total() > 0) {
-            sum += shownMinutes({d});
+        if (m_totals[i] > 0) {
+            sum += shownMinutes(i, 1);
             ++counted;
         }
     }
@@ -236,23 +335,16 @@ ScreenTimeState::Grid ScreenTimeState::pattern() const
 {
     Grid grid{};
     std::array<int, 7> counted{};
-    for (const DayUsage &d : m_usage.days) {
-        if (!(d.total() > 0))
+    for (qsizetype i = 0; i < m_usage.days.size(); ++i) {
+        const DayUsage &d = m_usage.days[i];
+        if (!(m_totals[i] > 0))
             continue;
         const int row = m_calendar.date(d.date).dayOfWeek() - 1; // Monday first
         if (row < 0 || row > 6)
             continue;
         ++counted[size_t(row)];
-        for (int h = 0; h < 24; ++h) {
-            double m = 0;
-            if (m_shownApp) {
-                m = d.minutes(*m_shownApp, h);
-            } else {
-                for (qint64 app = 0; app < d.hours.size(); ++app)
-                    m += d.minutes(app, h);
-            }
-            grid[size_t(row)][size_t(h)] += m;
-        }
+        for (int h = 0; h < 24; ++h)
+            grid[size_t(row)][size_t(h)] += m_shownApp ? d.minutes(*m_shownApp, h) : m_hourSums[i][size_t(h)];
     }
     for (size_t r = 0; r < 7; ++r)
         for (double &v : grid[r])

@@ -22,11 +22,39 @@ struct ScreenTimeChoice {
     std::optional<qint64> picked;
 };
 
+// The 29 days the screen-time screen draws from, with each day's sums, kept from one snapshot to
+// the next: a day is made again only when its record changed (or the applications did), and at
+// midnight the days move back a row rather than being made again. Past days cost nothing while
+// today's use grows.
+class ScreenTimeDays {
+public:
+    ScreenTimeDays(const Tracking::UsageStore &snapshot, const QDateTime &now, const LocalCalendar &calendar);
+    // Brings the days up to the snapshot and the present day; true when any of them changed.
+    bool update(const Tracking::UsageStore &snapshot, const QDateTime &now);
+
+    const Usage &usage() const { return m_usage; }
+    // A row's DayUsage::total(), and its minutes of all applications in each hour.
+    const QList<double> &totals() const { return m_totals; }
+    using HourSums = std::array<double, 24>;
+    const QList<HourSums> &hourSums() const { return m_hourSums; }
+
+private:
+    LocalCalendar m_calendar;
+    QList<Tracking::AppRecord> m_records;
+    QList<Tracking::DayApps> m_sources; // each row's day of the record, shared with the snapshot
+    QList<QString> m_keys;
+    Usage m_usage;
+    QList<double> m_totals;
+    QList<HourSums> m_hourSums;
+};
+
 // Everything the screen-time screen shows, worked out from a usage snapshot, the present moment
 // and the user's choice. A plain value: the widgets draw from it and never compute on their own.
 class ScreenTimeState {
 public:
     ScreenTimeState(const Tracking::UsageStore &snapshot, const QDateTime &now, const LocalCalendar &calendar,
+                    const ScreenTimeChoice &choice);
+    ScreenTimeState(const ScreenTimeDays &days, const QDateTime &now, const LocalCalendar &calendar,
                     const ScreenTimeChoice &choice);
 
     const Usage &usage() const { return m_usage; }
@@ -58,6 +86,8 @@ public:
     struct AppRow {
         TrackedApp app;
         double minutes = 0;
+
+        friend bool operator==(const AppRow &, const AppRow &) = default;
     };
     QList<AppRow> appRows() const;
     double appScale() const;
@@ -78,6 +108,8 @@ public:
         int hour = 0;
         double from = 0;
         double to = 0;
+
+        friend bool operator==(const Piece &, const Piece &) = default;
     };
     QList<Piece> pieces() const;
     // The usual minutes of each hour of the shown day, for the shown application or all.
@@ -108,9 +140,12 @@ public:
     static std::optional<int> hourAt(double hours);
 
 private:
-    double shownMinutes(const QList<DayUsage> &days) const;
+    // Minutes of the shown application, or of all, over rows first to first + count - 1.
+    double shownMinutes(int first, int count) const;
 
     Usage m_usage;
+    QList<double> m_totals;
+    QList<ScreenTimeDays::HourSums> m_hourSums;
     QDateTime m_now;
     LocalCalendar m_calendar;
     ScreenTimeChoice m_choice;

@@ -159,15 +159,22 @@ void ScreenTimeView::showEvent(QShowEvent *event)
 
 void ScreenTimeView::rebuild()
 {
-    m_state = std::make_shared<const ScreenTimeState>(m_tracker.snapshot(), m_clock.now(), m_calendar, m_choice);
+    const QDateTime now = m_clock.now();
+    if (m_days)
+        m_days->update(m_tracker.snapshot(), now);
+    else
+        m_days.emplace(m_tracker.snapshot(), now, m_calendar);
+    m_state = std::make_shared<const ScreenTimeState>(*m_days, now, m_calendar, m_choice);
     const ScreenTimeState &s = *m_state;
     m_header->setSubtitle(s.subtitle());
     m_previous->setEnabled(s.canGoBack());
     m_next->setEnabled(s.canGoForward());
     m_day->setChecked(!m_choice.week);
     m_weekAction->setChecked(m_choice.week);
-    m_total->setText(durationText(s.total()));
-    m_sentence->setText(s.sentence());
+    if (const QString total = durationText(s.total()); total != m_total->text())
+        m_total->setText(total);
+    if (const QString sentence = s.sentence(); sentence != m_sentence->text())
+        m_sentence->setText(sentence);
     m_showAll->setVisible(m_choice.picked.has_value());
     const QString note = m_tracker.countingNote();
     if (note != m_countingNote->text())

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -32,8 +33,9 @@ class WeekChart;
 
 // How long this computer was used, for one day or the last seven, in total and per application:
 // the header with its comparison, the hour or week chart, the apps and most-used cards and the
-// weekly pattern. Everything shown is worked out afresh from the tracker's snapshot when the
-// snapshot, the choice or the day changes.
+// weekly pattern. What is shown is worked out from the tracker's snapshot when the snapshot, the
+// choice or the day changes; only the days the snapshot changed are made again, and only the
+// parts whose figures changed are repainted.
 class ScreenTimeView : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +86,7 @@ private:
     Platform::Clock &m_clock;
     LocalCalendar m_calendar;
     ScreenTimeChoice m_choice;
+    std::optional<ScreenTimeDays> m_days;
     std::shared_ptr<const ScreenTimeState> m_state;
 
     ScreenHeader *m_header;

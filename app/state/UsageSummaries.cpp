@@ -18,33 +18,50 @@ const std::array<AppColours, 7> &appPalette()
 
 Usage::Usage(const QList<Tracking::AppRecord> &records, const QMap<QString, Tracking::DayApps> &record,
              const QDateTime &now, const LocalCalendar &calendar)
-    : m_calendar(calendar)
+    : apps(trackedApps(records)), m_calendar(calendar)
 {
-    const auto &palette = appPalette();
-    for (qsizetype k = 0; k < records.size(); ++k) {
-        const AppColours &colours = palette[size_t(k) % palette.size()];
-        apps.append({k, records[k].name, records[k].id, QString(), colours.light, colours.dark});
-    }
     const QDateTime today = calendar.startOfDay(now);
     for (int i = 0; i <= 28; ++i) {
         const QDateTime date = calendar.addDays(today, -i);
         const QString key = Tracking::UsageStore::dayKey(Tracking::Instant::fromDateTime(date), calendar.zone());
-        const Tracking::DayApps day = record.value(key);
-        QList<QList<double>> hours;
-        for (const TrackedApp &app : apps) {
-            const auto found = day.constFind(app.bundle);
-            QList<double> row;
-            if (found == day.constEnd()) {
-                row = QList<double>(24, 0.0);
-            } else {
-                row.reserve(found->size());
-                for (qint64 seconds : *found)
-                    row.append(double(seconds) / 60);
-            }
-            hours.append(row);
-        }
-        days.append({i, date, hours});
+        days.append(dayUsage(apps, record.value(key), i, date));
     }
+}
+
+Usage::Usage(QList<TrackedApp> trackedApps, QList<DayUsage> usageDays, const LocalCalendar &calendar)
+    : apps(std::move(trackedApps)), days(std::move(usageDays)), m_calendar(calendar)
+{
+}
+
+QList<TrackedApp> Usage::trackedApps(const QList<Tracking::AppRecord> &records)
+{
+    const auto &palette = appPalette();
+    QList<TrackedApp> result;
+    result.reserve(records.size());
+    for (qsizetype k = 0; k < records.size(); ++k) {
+        const AppColours &colours = palette[size_t(k) % palette.size()];
+        result.append({k, records[k].name, records[k].id, QString(), colours.light, colours.dark});
+    }
+    return result;
+}
+
+DayUsage Usage::dayUsage(const QList<TrackedApp> &apps, const Tracking::DayApps &day, qint64 id, const QDateTime &date)
+{
+    QList<QList<double>> hours;
+    hours.reserve(apps.size());
+    for (const TrackedApp &app : apps) {
+        const auto found = day.constFind(app.bundle);
+        QList<double> row;
+        if (found == day.constEnd()) {
+            row = QList<double>(24, 0.0);
+        } else {
+            row.reserve(found->size());
+            for (qint64 seconds : *found)
+                row.append(double(seconds) / 60);
+        }
+        hours.append(row);
+    }
+    return {id, date, hours};
 }
 
 QList<DayUsage> Usage::comparableDays(const DayUsage &day) const

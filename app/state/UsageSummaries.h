@@ -26,6 +26,14 @@ public:
     // apps and days are the record's; now decides which day is today.
     Usage(const QList<Tracking::AppRecord> &apps, const QMap<QString, Tracking::DayApps> &days,
           const QDateTime &now, const LocalCalendar &calendar);
+    // From applications and days already made (by the two helpers below).
+    Usage(QList<TrackedApp> apps, QList<DayUsage> days, const LocalCalendar &calendar);
+
+    // The record's applications, numbered and coloured in turn.
+    static QList<TrackedApp> trackedApps(const QList<Tracking::AppRecord> &records);
+    // One day of the record for those applications: a row of hourly minutes per application.
+    static DayUsage dayUsage(const QList<TrackedApp> &apps, const Tracking::DayApps &day, qint64 id,
+                             const QDateTime &date);
 
     // One per application record, in the record's order; the position is the id.
     QList<TrackedApp> apps;

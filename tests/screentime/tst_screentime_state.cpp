@@ -18,7 +18,24 @@ ScreenTimeState stateOf(const UsageFixture &f, ScreenTimeChoice choice = {})
 {
     return ScreenTimeState(f.store, f.now, f.calendar, choice);
 }
+
+// Five weeks of two applications, a third one now and then, late in the evening.
+void fiveWeeks(UsageFixture &f)
+{
+    f.now = QDateTime(QDate(2026, 12, 21), QTime(23, 58), QTimeZone::utc());
+    for (int day = 0; day < 35; ++day) {
+        f.use(day, QStringLiteral("editor"), 9 + day % 5, 10 + day % 7);
+        f.use(day, QStringLiteral("browser"), 14, 20.5 + day);
+        if (day % 4 == 1)
+            f.use(day, QStringLiteral("mail"), 8, 3);
+    }
+}
+
+// A change between two snapshots, made to the record and the clock as the tracker and time would.
+using Step = std::function<void(UsageFixture &)>;
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 class TestScreenTimeState : public QObject {
     Q_OBJECT
@@ -320,6 +337,64 @@ private slots:
         QCOMPARE(got.size(), ticks.size());
         for (int i = 0; i < got.size(); ++i)
             QVERIFY2(std::abs(got[i] - ticks[i]) < 1e-9, qPrintable(QString::number(got[i])));
+    }
+
+    void keptDaysMatchAFreshBuild_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("nothing new") << Step([](UsageFixture &) {}) << false;
+        QTest::newRow("the same figures, not shared") << Step([](UsageFixture &f) {
+            f.store = *Tracking::UsageStore::fromJson(*f.store.toJson());
+        }) << false;
+        QTest::newRow("today grows") << Step([](UsageFixture &f) {
+            f.store.days[f.key(0)][QStringLiteral("browser")][23] += 10;
+            f.now = f.now.addSecs(10);
+        }) << true;
+        QTest::newRow("a past day changes") << Step([](UsageFixture &f) { f.use(12, QStringLiteral("mail"), 20, 7); }) << true;
+        QTest::newRow("a past day goes") << Step([](UsageFixture &f) { f.store.days.remove(f.key(3)); }) << true;
+        QTest::newRow("a new application") << Step([](UsageFixture &f) { f.use(0, QStringLiteral("player"), 23, 1); }) << true;
+        QTest::newRow("midnight") << Step([](UsageFixture &f) { f.now = f.now.addSecs(180); }) << true;
+        QTest::newRow("midnight, with use of the new day") << Step([](UsageFixture &f) {
+            f.now = f.now.addSecs(180);
+            f.use(0, QStringLiteral("editor"), 0, 0.5);
+        }) << true;
+        QTest::newRow("two days later") << Step([](UsageFixture &f) { f.now = f.now.addDays(2); }) << true;
+        QTest::newRow("clock set back a day") << Step([](UsageFixture &f) { f.now = f.now.addDays(-1); }) << true;
+    }
+
+    void keptDaysMatchAFreshBuild()
+    {
+        QFETCH(Step, step);
+        QFETCH(bool, changes);
+        UsageFixture f;
+        fiveWeeks(f);
+        ScreenTimeDays kept(f.store, f.now, f.calendar);
+        step(f);
+        QCOMPARE(kept.update(f.store, f.now), changes);
+        const ScreenTimeDays fresh(f.store, f.now, f.calendar);
+        QCOMPARE(kept.usage().apps, fresh.usage().apps);
+        QCOMPARE(kept.usage().days, fresh.usage().days);
+        QCOMPARE(kept.totals(), fresh.totals());
+        QCOMPARE(kept.hourSums(), fresh.hourSums());
+        // And again, as the next snapshot finds them.
+        f.use(0, QStringLiteral("browser"), 22, 2);
+        QVERIFY(kept.update(f.store, f.now));
+        const ScreenTimeDays next(f.store, f.now, f.calendar);
+        QCOMPARE(kept.usage().days, next.usage().days);
+        QCOMPARE(kept.totals(), next.totals());
+        QCOMPARE(kept.hourSums(), next.hourSums());
+        // What the screen shows follows from them alike.
+        for (const ScreenTimeChoice &choice : {ScreenTimeChoice{}, ScreenTimeChoice{true, 0, {}}, ScreenTimeChoice{false, 2, 1}}) {
+            const ScreenTimeState a(kept, f.now, f.calendar, choice);
+            const ScreenTimeState b(f.store, f.now, f.calendar, choice);
+            QCOMPARE(a.sentence(), b.sentence());
+            QCOMPARE(a.total(), b.total());
+            QCOMPARE(a.pattern(), b.pattern());
+            QCOMPARE(a.mostUsed().sentence, b.mostUsed().sentence);
+            QCOMPARE(a.weekAverage(), b.weekAverage());
+            QCOMPARE(a.showsStartNote(), b.showsStartNote());
+        }
     }
 
     void pattern()

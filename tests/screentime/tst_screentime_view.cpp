@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -75,7 +76,18 @@ void busyMonth(UsageFixture &f)
     }
 }
 
+// A change of the record between two snapshots, as the tracker's counting would make it.
+using Change = std::function<void(Tracking::UsageStore &, Tracking::Instant now)>;
+
+void addUse(Tracking::UsageStore &store, Tracking::Instant at, const QString &app, qint64 seconds)
+{
+    store.add(at, app, app, seconds, QTimeZone::utc());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Plenwick::ScreenTimeChoice)
 
 class TestScreenTimeView : public QObject {
     Q_OBJECT
@@ -191,6 +203,53 @@ private slots:
         QTest::mouseClick(second, Qt::LeftButton); // again: all apps
         QCOMPARE(v.choice().picked, std::nullopt);
         QVERIFY(!v.showAllShown());
+    }
+
+    // A snapshot repaints only the parts it changed: what is then on the screen must be what a
+    // whole new drawing of the window gives.
+    void repaintsLeaveTheWindowAsAWholeDrawing_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<ScreenTimeChoice>("choice");
+        const auto more = [](const QString &app, qint64 seconds) {
+            return Change([=](Tracking::UsageStore &s, Tracking::Instant now) { addUse(s, now, app, seconds); });
+        };
+        QTest::newRow("today, a little more") << more(QStringLiteral("firefox"), 10) << ScreenTimeChoice{};
+        QTest::newRow("today, a minute more") << more(QStringLiteral("code"), 60) << ScreenTimeChoice{};
+        QTest::newRow("today, the top app") << more(QStringLiteral("firefox"), 3000) << ScreenTimeChoice{};
+        QTest::newRow("a new application") << more(QStringLiteral("org.gnome.Maps"), 90) << ScreenTimeChoice{};
+        QTest::newRow("a past day") << Change([](Tracking::UsageStore &s, Tracking::Instant now) {
+            addUse(s, now - 3 * 86400.0, QStringLiteral("thunderbird"), 600);
+        }) << ScreenTimeChoice{};
+        QTest::newRow("week") << more(QStringLiteral("firefox"), 120) << ScreenTimeChoice{true, 0, {}};
+        QTest::newRow("picked") << more(QStringLiteral("firefox"), 120) << ScreenTimeChoice{false, 0, 1};
+        QTest::newRow("picked, another grows") << more(QStringLiteral("code"), 120) << ScreenTimeChoice{false, 0, 1};
+    }
+
+    void repaintsLeaveTheWindowAsAWholeDrawing()
+    {
+        QFETCH(Change, change);
+        QFETCH(ScreenTimeChoice, choice);
+        ScreenRig rig(busyMonth);
+        ScreenTimeView &v = *rig.view;
+        if (choice.week)
+            v.setWeek(true);
+        if (choice.picked)
+            v.toggleApp(*choice.picked);
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            return QGuiApplication::primaryScreen()->grabWindow(rig.frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto whole = [&] { return rig.frame->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        QTRY_COMPARE(shown(), whole()); // the cross-fade, if any, has ended
+        const Tracking::Instant now = Tracking::Instant::fromDateTime(rig.fakes.clock.now());
+        for (int i = 0; i < 3; ++i) {
+            Tracking::UsageStore next = rig.counted->snapshot();
+            change(next, now + i);
+            rig.counted->setSnapshot(next);
+            const QImage after = shown();
+            QCOMPARE(after, whole());
+        }
     }
 
     void rowsAreKeptAcrossSnapshots()
