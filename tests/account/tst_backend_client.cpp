@@ -263,7 +263,9 @@ void BackendClientTest::repliesWithoutBoundsAreCut()
     Backend backend;
     Supabase s = backend.supabase();
     s.largestReply = 4 * 1024 * 1024;
-    s.deadlineMs = 1500;
+    // A row of the cap gets a deadline it cannot meet first, however slowly a loaded machine
+    // moves the 4 MiB; a row of the deadline a short one.
+    s.deadlineMs = kind == int(TransportError::Kind::TooLarge) ? 60'000 : 1500;
     backend.server.streamNext(match("GET", path), 1, head, piece, intervalMs);
     Outcome<QByteArray> out;
     if (path.startsWith(QLatin1String("/rest/"))) {
