@@ -267,6 +267,10 @@ void Tracker::publish()
             emit snapshotChanged();
         return;
     }
+    // The live store changes only by the ticks' additions, each of which names its day: none
+    // since the last publication (paused, locked, away) leaves nothing to compare.
+    if (m_changedDays.isEmpty())
+        return;
     bool changed = m_snapshot.apps != m_store.apps;
     m_snapshot.apps = m_store.apps;
     changed |= followSpans(m_snapshot.spans, m_store.spans);
