@@ -13,25 +13,15 @@ namespace Tracking {
 
 namespace {
 
-void appendDay(Json::Text &out, const QString &key, const DayApps &apps)
+void appendHours(Json::Text &out, const HourList &hours)
 {
-    out.string(key);
-    out.raw(":{");
-    bool first = true;
-    for (auto list = apps.cbegin(); list != apps.cend(); ++list) {
-        if (!first)
+    out.raw('[');
+    for (qsizetype h = 0; h < hours.size(); ++h) {
+        if (h)
             out.raw(',');
-        first = false;
-        out.string(list.key());
-        out.raw(":[");
-        for (qsizetype h = 0; h < list->size(); ++h) {
-            if (h)
-                out.raw(',');
-            out.integer(list->at(h));
-        }
-        out.raw(']');
+        out.integer(hours.at(h));
     }
-    out.raw('}');
+    out.raw(']');
 }
 
 } // namespace
@@ -44,12 +34,61 @@ qsizetype sharedPrefix(const QByteArray &a, const QByteArray &b)
     return std::mismatch(a.cbegin(), a.cbegin() + n, b.cbegin()).first - a.cbegin();
 }
 
+// A day's key as written is the store's own string as a rule: the same characters in the same
+// place need no reading, which for years of days keeps each save from touching every key's text.
+bool sameKey(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 bool sameSpan(const Span &a, const Span &b)
 {
     return a.end == b.end && a.start == b.start && (a.app.constData() == b.app.constData() || a.app == b.app);
 }
 
 } // namespace
+
+void UsageWriter::appendDay(Json::Text &out, const QString &key, const DayApps &apps, bool last)
+{
+    // The last day is written anew at every save, though only one of its lists changes from one
+    // save to the next, as a rule: the others are still the lists written then (shared, so
+    // unchanged) and their text is taken as it was. Only the last day's texts are kept.
+    QList<WrittenList> written;
+    if (last)
+        written.reserve(apps.size());
+    qsizetype known = 0;
+    out.string(key);
+    out.raw(":{");
+    bool first = true;
+    for (auto list = apps.cbegin(); list != apps.cend(); ++list) {
+        if (!first)
+            out.raw(',');
+        first = false;
+        out.string(list.key());
+        out.raw(':');
+        if (!last) {
+            appendHours(out, *list);
+            continue;
+        }
+        // Both are in key order.
+        while (known < m_lists.size() && !sameKey(m_lists.at(known).app, list.key())
+               && m_lists.at(known).app < list.key())
+            ++known;
+        QByteArray text;
+        if (known < m_lists.size() && sameKey(m_lists.at(known).app, list.key())
+            && m_lists.at(known).hours.isSharedWith(*list)) {
+            text = m_lists.at(known).text;
+        } else {
+            Json::Text hours(text);
+            appendHours(hours, *list);
+        }
+        out.raw(text.constData(), text.size());
+        written.append(WrittenList{list.key(), *list, std::move(text)});
+    }
+    out.raw('}');
+    if (last)
+        m_lists = std::move(written);
+}
 
 bool UsageWriter::updateSpans(const UsageStore &store)
 {
@@ -120,7 +159,7 @@ bool UsageWriter::update(const UsageStore &store)
     qsizetype kept = 0;
     auto day = store.days.cbegin();
     while (kept < m_written.size() && day != store.days.cend() && m_written[kept].apps.isSharedWith(*day)
-           && m_written[kept].key == day.key()) {
+           && sameKey(m_written[kept].key, day.key())) {
         ++kept;
         ++day;
     }
@@ -134,7 +173,7 @@ bool UsageWriter::update(const UsageStore &store)
         for (; day != store.days.cend(); ++day) {
             if (days.size())
                 days.raw(',');
-            appendDay(days, day.key(), *day);
+            appendDay(days, day.key(), *day, std::next(day) == store.days.cend());
             m_written.append(WrittenDay{day.key(), *day, days.size()});
         }
     }

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace Json {
+class Text;
+} // namespace Json
+
 namespace Tracking {
 
 // Writes the usage file. It keeps the text of every day it wrote, together with a copy of that
@@ -27,6 +31,7 @@ public:
 private:
     bool update(const UsageStore &store);
     bool updateSpans(const UsageStore &store);
+    void appendDay(Json::Text &out, const QString &key, const DayApps &apps, bool last);
 
     struct WrittenDay {
         QString key;
@@ -38,6 +43,13 @@ private:
     QByteArray m_head;       // {"apps":[...],"days":{
     QByteArray m_days;       // "<day>":{...},"<day>":{...}
     QList<WrittenDay> m_written;
+    // Each list of the day written last, with its text.
+    struct WrittenList {
+        QString app;
+        HourList hours;
+        QByteArray text;
+    };
+    QList<WrittenList> m_lists;
     QList<Span> m_spans;     // what m_spanTexts were written from
     QList<QByteArray> m_spanTexts; // {"app":...,"start":...,"end":...} of each
     QByteArray m_tail;       // },"spans":[...]}

@@ -108,10 +108,13 @@ void UsageStore::add(Instant at, const QString &app, const QString &name, qint64
         list.append(Span{app, at - double(add), at});
     list.removeIf([at](const Span &span) { return at - span.end > spanKeptFor; });
 
-    for (AppRecord &record : apps) {
+    // Read without writing: the list is shared with the published snapshot, and only a new name
+    // or a new application is worth a copy of its own.
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        const AppRecord &record = apps.at(i);
         if (record.id == app) {
             if (record.name != name)
-                record.name = name;
+                apps[i].name = name;
             return;
         }
     }

@@ -198,12 +198,22 @@ QString Verdict::toString() const
 Verdict LimitSettings::verdict(const QString &app, qint64 usedSeconds, Instant now,
                                const QTimeZone &calendar) const
 {
-    const LocalTime local = localTime(now, calendar);
-    const qint64 m = local.hour * 60 + local.minute;
-    const bool blockable = canBlock(app);
-    const bool bedtimeApp = bedtimeOn && blockable && listed(bedtimeApps, app);
+    // The long lists of desktop components that are never closed are looked through only for an
+    // app that a bedtime, a focus session or a limit names, as the verdict is asked every second.
+    std::optional<bool> knownBlockable;
+    const auto blockable = [&] {
+        if (!knownBlockable)
+            knownBlockable = canBlock(app);
+        return *knownBlockable;
+    };
+    const bool bedtimeApp = bedtimeOn && listed(bedtimeApps, app) && blockable();
     // The sleep text is read once, for both bedtime verdicts, and only for an app bedtime closes.
     const std::optional<qint64> s = bedtimeApp ? clockMinutes(sleep) : std::nullopt;
+    qint64 m = 0;
+    if (s) {
+        const LocalTime local = localTime(now, calendar);
+        m = local.hour * 60 + local.minute;
+    }
 
     if (s) {
         const std::optional<qint64> w = clockMinutes(wake);
@@ -211,7 +221,7 @@ Verdict LimitSettings::verdict(const QString &app, qint64 usedSeconds, Instant n
             return Verdict::bedtime();
     }
 
-    if (session && session->until > now && !breakRunning(*session, now) && blockable && listed(focusApps, app))
+    if (session && session->until > now && !breakRunning(*session, now) && listed(focusApps, app) && blockable())
         return Verdict::focus();
 
     for (const AppLimit &limit : limits) {
@@ -219,7 +229,7 @@ Verdict LimitSettings::verdict(const QString &app, qint64 usedSeconds, Instant n
             continue;
         const qint64 left = Checked::sub(Checked::mul(limit.minutes, 60), usedSeconds);
         if (left <= 0)
-            return Verdict::timeUp(limit.block && blockable);
+            return Verdict::timeUp(limit.block && blockable());
         if (left <= warnBefore)
             return Verdict::warn(left);
         break;

@@ -3,6 +3,8 @@
 #include "app/look/Look.h"
 #include "app/state/Tracker.h"
 
+#include <algorithm>
+
 // The enforcement tick: the verdict for the frontmost application becomes a notice, or a
 // countdown banner and then one polite request to quit.
 
@@ -28,7 +30,10 @@ void Limits::check(Tracking::Instant now, const Tracker &tracker)
         m_pending.reset();
 
     const QString name = front->localizedName && !front->localizedName->isEmpty() ? *front->localizedName : id;
-    const qint64 used = tracker.store().seconds(id, now, m_calendar);
+    // Today's seconds matter only to an app with a limit; the record is not looked into otherwise.
+    const auto &limits = m_settings.limits;
+    const bool limited = std::any_of(limits.cbegin(), limits.cend(), [&id](const auto &l) { return l.id == id; });
+    const qint64 used = limited ? tracker.store().seconds(id, now, m_calendar) : 0;
     const Tracking::Verdict verdict = m_settings.verdict(id, used, now, m_calendar);
 
     QString title;

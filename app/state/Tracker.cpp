@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -148,9 +149,17 @@ void Tracker::start()
     m_lastUptime = m_services.clock.uptime();
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(1000);
-    m_timer->setTimerType(Qt::PreciseTimer);
+    // The beat starts on a whole second of the steady clock that Qt's timers keep, and a coarse
+    // timer of whole seconds stays there (within its 5 %, tens of milliseconds, while the ticks
+    // count the time that really passed): Qt puts its other coarse timers of whole seconds, the
+    // menu label's among them, on the same instants, so they share the tracker's wakeup instead
+    // of having one each.
+    m_timer->setTimerType(Qt::CoarseTimer);
     connect(m_timer.get(), &QTimer::timeout, this, &Tracker::tick);
-    m_timer->start();
+    constexpr qint64 second = 1'000'000'000;
+    const qint64 intoSecond = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() % second;
+    QTimer::singleShot(int((second - intoSecond) / 1'000'000) + 1, Qt::PreciseTimer, m_timer.get(),
+                       [timer = m_timer.get()] { timer->start(); });
 }
 
 void Tracker::screenLocked()
@@ -267,6 +276,10 @@ void Tracker::publish()
             emit snapshotChanged();
         return;
     }
+    // The live store changes only by the ticks' additions, each of which names its day: none
+    // since the last publication (paused, locked, away) leaves nothing to compare.
+    if (m_changedDays.isEmpty())
+        return;
     bool changed = m_snapshot.apps != m_store.apps;
     m_snapshot.apps = m_store.apps;
     changed |= followSpans(m_snapshot.spans, m_store.spans);

@@ -276,6 +276,9 @@ private slots:
         rig.tick(130); // across midnight, two snapshots and a save
         QCOMPARE(*seen.toJson(), seenText);
         QCOMPARE(rig.tracker->snapshot(), rig.tracker->store());
+        // The ticks between two snapshots read the list of applications, not copy it.
+        rig.tick(3);
+        QVERIFY(rig.tracker->snapshot().apps.isSharedWith(rig.tracker->store().apps));
 
         // A snapshot set from outside is replaced whole by the next publication.
         rig.tracker->setSnapshot(Tracking::UsageStore());
