@@ -6,6 +6,7 @@
 #include "app/look/Look.h"
 #include "app/look/ScreenHeader.h"
 #include "app/look/SheetPresenter.h"
+#include "app/shared/SecondClock.h"
 #include "app/state/Limits.h"
 #include "app/state/Tracker.h"
 #include "platform/Clock.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -151,10 +151,9 @@ LimitsView::LimitsView(Limits &limits, Tracker &tracker, Platform::Clock &clock,
 
     connect(&m_limits, &Limits::settingsChanged, this, &LimitsView::refresh);
     connect(&Look::notifier(), &Look::Notifier::changed, this, [this] { update(); });
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &LimitsView::refresh);
-    m_timer->start();
+    // Every second, with the tracker's tick: the limits' figures come from the second it counted.
+    m_timer = new SecondClock(m_tracker, this);
+    connect(m_timer, &SecondClock::beat, this, &LimitsView::refresh);
     refresh();
 }
 

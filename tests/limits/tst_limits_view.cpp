@@ -458,6 +458,27 @@ private slots:
         QTRY_COMPARE(limitRows(*view).last(), a);
     }
 
+    // The screen refreshes with the tracker's tick, so a row shows the second just counted;
+    // nothing else moves it.
+    void rowsFollowTheTrackersTick()
+    {
+        LimitsRig rig(nine);
+        rig.useToday({{QStringLiteral("org.example.A"), 600}});
+        rig.set([](LimitSettings &s) { s.limits = {{"org.example.A", "A", 30, false}}; });
+        rig.fakes.workspace.setFront(QStringLiteral("org.example.A"), QStringLiteral("A"));
+        auto view = rig.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto left = [&] { return child<QLabel>(rowOf(*view, QStringLiteral("org.example.A")), "left")->text(); };
+        QCOMPARE(left(), QStringLiteral("20m left"));
+        rig.tracker->tick(); // the first tick has no interval to count
+        for (int second = 0; second < 60; ++second) {
+            rig.fakes.clock.advance(1);
+            rig.tracker->tick();
+        }
+        QCOMPARE(left(), QStringLiteral("19m left"));
+    }
+
     // ---- Bedtime card
 
     void bedtime()

@@ -831,6 +831,20 @@ private slots:
         QCOMPARE(view.planRows(), rows);
     }
 
+    // The page's clock is the tracker's tick: each one hands the minute of its moment on.
+    void tickOfTheTrackerMovesThePage()
+    {
+        DayOn<ViewRig> rig;
+        DayView &view = rig.show();
+        const double before = view.now();
+        rig.fakes.clock.setNow(rig.fakes.clock.now().addSecs(90));
+        rig.tracker->tick();
+        QCOMPARE(view.now(), rig.model->nowMinute(rig.fakes.clock.now()));
+        QCOMPARE(view.nowBar()->now(), view.now());
+        QCOMPARE(view.strip()->now(), view.now());
+        QVERIFY(view.now() > before);
+    }
+
     // The clock and the recorded use move parts of the page by fractions of a pixel; what is
     // drawn again for them is always what a painting of the whole page shows.
     void partRepaintsLeaveNothingStale()
