@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
 namespace Plenwick {
@@ -189,7 +191,26 @@ QString LimitsView::lengthLabel(qint64 minutes)
 
 QString LimitsView::timeText(Instant t, const QLocale &locale, const QTimeZone &zone)
 {
-    return locale.toString(t.toDateTime().toTimeZone(zone).time(), QLocale::ShortFormat);
+    // The screen asks every second for times of day that change once a minute, and the zone's
+    // conversion and the locale's formatting are most of its refresh: the last few answers are
+    // kept, by the minute (zones are whole minutes off, the short format shows no seconds).
+    struct Known {
+        double minute = 0;
+        QLocale locale;
+        QTimeZone zone;
+        QString text;
+    };
+    static std::array<Known, 4> known;
+    static std::size_t next = 0;
+    const double minute = std::floor(t.sinceReference / 60.0);
+    for (const Known &k : known) {
+        if (!k.text.isEmpty() && k.minute == minute && k.locale == locale && k.zone == zone)
+            return k.text;
+    }
+    QString text = locale.toString(t.toDateTime().toTimeZone(zone).time(), QLocale::ShortFormat);
+    known[next] = {minute, locale, zone, text};
+    next = (next + 1) % known.size();
+    return text;
 }
 
 FocusCardState LimitsView::focusState(const LimitSettings &settings, Instant now, qint64 length, const QLocale &locale,

@@ -193,6 +193,33 @@ private slots:
               "label");
     }
 
+    // Times of day asked again and again, as the per-second refresh does: the same minute in
+    // another zone or locale, a later second of it, and the next minute each read as their own.
+    void timeText_data()
+    {
+        QTest::addColumn<double>("seconds"); // past nine
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nine") << 0.0 << QByteArray("UTC") << "en_GB" << "09:00";
+        QTest::newRow("in Berlin") << 0.0 << QByteArray("Europe/Berlin") << "en_GB" << "10:00";
+        QTest::newRow("in Kathmandu") << 0.0 << QByteArray("Asia/Kathmandu") << "en_GB" << "14:45";
+        // The American form, as this system's locale data writes nine in the morning.
+        QTest::newRow("in the US") << 0.0 << QByteArray("UTC") << "en_US"
+                                   << QLocale(QStringLiteral("en_US")).toString(QTime(9, 0), QLocale::ShortFormat);
+        QTest::newRow("later that minute") << 59.5 << QByteArray("UTC") << "en_GB" << "09:00";
+        QTest::newRow("next minute") << 60.0 << QByteArray("UTC") << "en_GB" << "09:01";
+        QTest::newRow("next minute in Berlin") << 61.0 << QByteArray("Europe/Berlin") << "en_GB" << "10:01";
+        QTest::newRow("back to nine") << 1.0 << QByteArray("UTC") << "en_GB" << "09:00";
+    }
+    void timeText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, locale);
+        QTEST(LimitsView::timeText(Instant::fromDateTime(nine) + seconds, QLocale(locale), QTimeZone(zone)), "text");
+    }
+
     void lengthLabel_data()
     {
         QTest::addColumn<qint64>("minutes");
