@@ -55,7 +55,10 @@ void BedtimeCard::show(const LimitSettings &s)
 {
     if (m_toggle->isChecked() != s.bedtimeOn)
         m_toggle->setChecked(s.bedtimeOn);
-    m_window->setText(s.sleep + QStringLiteral(" to ") + s.wake);
+    if (!m_shownWindow || m_shownWindow->first != s.sleep || m_shownWindow->second != s.wake) {
+        m_shownWindow = std::pair(s.sleep, s.wake);
+        m_window->setText(s.sleep + QStringLiteral(" to ") + s.wake);
+    }
     if (m_shownApps && *m_shownApps == s.bedtimeApps)
         return;
     m_shownApps = s.bedtimeApps;

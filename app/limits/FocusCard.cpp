@@ -93,6 +93,9 @@ FocusCard::FocusCard(LimitsView &view, QWidget *parent) : Card(parent, 18), m_vi
 
 void FocusCard::show(const FocusCardState &s, qint64 length)
 {
+    if (m_shown && m_shown->first == s && m_shown->second == length)
+        return;
+    m_shown = std::pair(s, length);
     m_idle->setVisible(!s.running);
     m_running->setVisible(s.running);
     m_idleLine->setText(s.idleLine);

@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -69,6 +71,8 @@ private:
     TintLabel *m_line;
     QList<QPushButton *> m_breaks;
     QPushButton *m_end;
+    // What was shown last: the screen shows the card every second, mostly with the same.
+    std::optional<std::pair<FocusCardState, qint64>> m_shown;
 };
 
 class LimitRow;
@@ -102,6 +106,7 @@ private:
     TintLabel *m_none;
     QVBoxLayout *m_apps;
     std::optional<QList<Tracking::LimitedApp>> m_shownApps;
+    std::optional<std::pair<QString, QString>> m_shownWindow; // sleep and wake
 };
 
 } // namespace LimitsParts

@@ -6,6 +6,7 @@
 #include "app/look/Look.h"
 #include "app/look/ScreenHeader.h"
 #include "app/look/SheetPresenter.h"
+#include "app/shared/SecondClock.h"
 #include "app/state/Limits.h"
 #include "app/state/Tracker.h"
 #include "platform/Clock.h"
@@ -17,10 +18,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
 namespace Plenwick {
@@ -151,10 +153,9 @@ LimitsView::LimitsView(Limits &limits, Tracker &tracker, Platform::Clock &clock,
 
     connect(&m_limits, &Limits::settingsChanged, this, &LimitsView::refresh);
     connect(&Look::notifier(), &Look::Notifier::changed, this, [this] { update(); });
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &LimitsView::refresh);
-    m_timer->start();
+    // Every second, with the tracker's tick: the limits' figures come from the second it counted.
+    m_timer = new SecondClock(m_tracker, this);
+    connect(m_timer, &SecondClock::beat, this, &LimitsView::refresh);
     refresh();
 }
 
@@ -190,7 +191,26 @@ QString LimitsView::lengthLabel(qint64 minutes)
 
 QString LimitsView::timeText(Instant t, const QLocale &locale, const QTimeZone &zone)
 {
-    return locale.toString(t.toDateTime().toTimeZone(zone).time(), QLocale::ShortFormat);
+    // The screen asks every second for times of day that change once a minute, and the zone's
+    // conversion and the locale's formatting are most of its refresh: the last few answers are
+    // kept, by the minute (zones are whole minutes off, the short format shows no seconds).
+    struct Known {
+        double minute = 0;
+        QLocale locale;
+        QTimeZone zone;
+        QString text;
+    };
+    static std::array<Known, 4> known;
+    static std::size_t next = 0;
+    const double minute = std::floor(t.sinceReference / 60.0);
+    for (const Known &k : known) {
+        if (!k.text.isEmpty() && k.minute == minute && k.locale == locale && k.zone == zone)
+            return k.text;
+    }
+    QString text = locale.toString(t.toDateTime().toTimeZone(zone).time(), QLocale::ShortFormat);
+    known[next] = {minute, locale, zone, text};
+    next = (next + 1) % known.size();
+    return text;
 }
 
 FocusCardState LimitsView::focusState(const LimitSettings &settings, Instant now, qint64 length, const QLocale &locale,

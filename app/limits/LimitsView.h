@@ -15,7 +15,6 @@
 
 class QGridLayout;
 class QScrollArea;
-class QTimer;
 
 namespace Platform {
 class Clock;
@@ -25,6 +24,7 @@ class DesktopEntries;
 namespace Plenwick {
 
 class Limits;
+class SecondClock;
 class Tracker;
 
 namespace LimitsParts {
@@ -141,7 +141,7 @@ private:
     bool m_ending = false;
     QPointer<QMessageBox> m_confirmation;
 
-    QTimer *m_timer = nullptr;
+    SecondClock *m_timer = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_frame = nullptr;
     QGridLayout *m_grid = nullptr;

@@ -23,6 +23,22 @@ void TintLabel::setColor(std::function<QColor()> color)
     update();
 }
 
+int TintLabel::heightForWidth(int width) const
+{
+    // A page lays itself out again when any of its texts changes, and then asks each wrapped
+    // label for its height at the widths it has: shaping the text again for an answer that
+    // nothing has changed is most of that layout.
+    Measured now{width, text(), font(), contentsMargins(), indent(), margin(), alignment(), wordWrap(), textFormat()};
+    for (const Measured &m : m_measured) {
+        if (m == now)
+            return m.height;
+    }
+    now.height = QLabel::heightForWidth(width);
+    m_measured[m_nextMeasured] = now;
+    m_nextMeasured = (m_nextMeasured + 1) % m_measured.size();
+    return now.height;
+}
+
 void TintLabel::paintEvent(QPaintEvent *event)
 {
     if (m_color) {

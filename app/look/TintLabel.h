@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QMargins>
+
+#include <array>
 
 #include <functional>
 
@@ -15,12 +18,33 @@ public:
     explicit TintLabel(std::function<QColor()> color, QWidget *parent = nullptr);
     TintLabel(const QString &text, std::function<QColor()> color, QWidget *parent = nullptr);
     void setColor(std::function<QColor()> color);
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::function<QColor()> m_color;
+    // The last heights asked for, with what they were measured with.
+    struct Measured {
+        int width = -1;
+        QString text;
+        QFont font;
+        QMargins margins;
+        int indent = 0;
+        int margin = 0;
+        Qt::Alignment alignment;
+        bool wrap = false;
+        Qt::TextFormat format = Qt::PlainText;
+        int height = 0;
+        bool operator==(const Measured &o) const
+        {
+            return width == o.width && text == o.text && font == o.font && margins == o.margins && indent == o.indent
+                && margin == o.margin && alignment == o.alignment && wrap == o.wrap && format == o.format;
+        }
+    };
+    mutable std::array<Measured, 2> m_measured;
+    mutable std::size_t m_nextMeasured = 0;
 };
 
 // A title meant for one line: at its font's size where the width allows, smaller (down to minPx)

@@ -260,6 +260,7 @@ void Tracker::tick()
         save();
     else if (m_ticks % snapshotEvery == 0)
         publish();
+    emit ticked();
 }
 
 void Tracker::publish()

@@ -100,6 +100,9 @@ public:
 
 signals:
     void snapshotChanged();
+    // Every tick, once the second is in the live store: what shows per-second figures can
+    // refresh here, in the same wakeup, and read the second just counted.
+    void ticked();
     void pausedChanged(bool paused);
 
 private:

@@ -146,11 +146,27 @@ DayInspector::DayInspector(Model &model, Platform::DesktopEntries &entries, QWid
     column->addStretch(1);
     setWidget(content);
 
-    connect(&model, &Model::planChanged, this, &DayInspector::refresh);
-    connect(&model, &Model::tasksChanged, this, &DayInspector::refresh);
-    connect(&model, &Model::liveChanged, this, &DayInspector::refresh);
-    connect(&model, &Model::sourcesChanged, this, &DayInspector::refresh);
+    connect(&model, &Model::planChanged, this, &DayInspector::modelChanged);
+    connect(&model, &Model::tasksChanged, this, &DayInspector::modelChanged);
+    connect(&model, &Model::liveChanged, this, &DayInspector::modelChanged);
+    connect(&model, &Model::sourcesChanged, this, &DayInspector::modelChanged);
     refresh();
+}
+
+void DayInspector::modelChanged()
+{
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        m_stale = true;
+        return;
+    }
+    refresh();
+}
+
+void DayInspector::showEvent(QShowEvent *event)
+{
+    if (m_stale)
+        refresh();
+    QScrollArea::showEvent(event);
 }
 
 void DayInspector::setSelected(const std::optional<QUuid> &selected)
@@ -195,6 +211,7 @@ void DayInspector::fillApps(QVBoxLayout *layout, QList<AppRow *> &rows, const QL
 
 void DayInspector::refresh()
 {
+    m_stale = false;
     const std::optional<PlanBlock> block = shownBlock();
     const bool signedIn = isSignedIn(m_model);
     m_details->setVisible(block.has_value());

@@ -56,7 +56,14 @@ signals:
     // The close button: the day view clears its selection.
     void closeRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // A change of the model: refreshed now, or when shown again if hidden on purpose (the day
+    // view's closed pane), which otherwise redraws at every tracker snapshot nobody sees.
+    void modelChanged();
+    bool m_stale = false;
     void refresh();
     void fillApps(QVBoxLayout *layout, QList<AppRow *> &rows, const QList<QPair<TrackedApp, double>> &apps,
                   int iconSize);

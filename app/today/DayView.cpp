@@ -8,6 +8,7 @@
 #include "app/look/TintLabel.h"
 #include "app/look/Widgets.h"
 #include "app/shared/NeedsAccount.h"
+#include "app/shared/SecondClock.h"
 #include "app/shared/TaskRow.h"
 #include "app/shared/ViewSupport.h"
 #include "app/state/AccountStore.h"
@@ -24,7 +25,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -161,10 +161,8 @@ DayView::DayView(Model &model, const Platform::Services &services, QWidget *pare
     connect(&m_store, &AccountStore::emailChanged, this, &DayView::refreshMode);
     connect(&m_store, &AccountStore::loadedAtChanged, this, &DayView::refreshMode);
 
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &DayView::tick);
-    m_clock->start();
+    m_clock = new SecondClock(model.tracker(), this);
+    connect(m_clock, &SecondClock::beat, this, &DayView::tick);
 
     setWide(false);
     refreshMode();

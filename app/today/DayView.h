@@ -16,7 +16,6 @@ class QLabel;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 
 namespace Plenwick {
@@ -29,13 +28,15 @@ class NowBar;
 class PlanList;
 class PlanRow;
 class ScreenHeader;
+class SecondClock;
 class TaskRow;
 class TintLabel;
 class Waiting;
 
 // The Today screen: what to do now, the day planned beside the day as it went, today's plan with
 // the tasks that have no set time, and a slot for today's cards; the inspector pane at the right
-// shows the selected block. A one-second clock hands the current minute to every card.
+// shows the selected block. A one-second clock (the tracker's tick, see SecondClock) hands the
+// current minute to every card.
 class DayView : public QWidget {
     Q_OBJECT
 public:
@@ -78,7 +79,7 @@ public:
     // The loading state shows instead of the page.
     bool isWaiting() const;
     QWidget *page() const;
-    QTimer *clock() const { return m_clock; }
+    SecondClock *clock() const { return m_clock; }
 
 signals:
     void selectedChanged();
@@ -110,7 +111,7 @@ private:
     QAction *m_refresh;
     QAction *m_add;
     QAction *m_toggle;
-    QTimer *m_clock;
+    SecondClock *m_clock;
 
     QSplitter *m_split;
     QStackedWidget *m_stack;

@@ -193,6 +193,33 @@ private slots:
               "label");
     }
 
+    // Times of day asked again and again, as the per-second refresh does: the same minute in
+    // another zone or locale, a later second of it, and the next minute each read as their own.
+    void timeText_data()
+    {
+        QTest::addColumn<double>("seconds"); // past nine
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nine") << 0.0 << QByteArray("UTC") << "en_GB" << "09:00";
+        QTest::newRow("in Berlin") << 0.0 << QByteArray("Europe/Berlin") << "en_GB" << "10:00";
+        QTest::newRow("in Kathmandu") << 0.0 << QByteArray("Asia/Kathmandu") << "en_GB" << "14:45";
+        // The American form, as this system's locale data writes nine in the morning.
+        QTest::newRow("in the US") << 0.0 << QByteArray("UTC") << "en_US"
+                                   << QLocale(QStringLiteral("en_US")).toString(QTime(9, 0), QLocale::ShortFormat);
+        QTest::newRow("later that minute") << 59.5 << QByteArray("UTC") << "en_GB" << "09:00";
+        QTest::newRow("next minute") << 60.0 << QByteArray("UTC") << "en_GB" << "09:01";
+        QTest::newRow("next minute in Berlin") << 61.0 << QByteArray("Europe/Berlin") << "en_GB" << "10:01";
+        QTest::newRow("back to nine") << 1.0 << QByteArray("UTC") << "en_GB" << "09:00";
+    }
+    void timeText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, locale);
+        QTEST(LimitsView::timeText(Instant::fromDateTime(nine) + seconds, QLocale(locale), QTimeZone(zone)), "text");
+    }
+
     void lengthLabel_data()
     {
         QTest::addColumn<qint64>("minutes");
@@ -456,6 +483,27 @@ private slots:
         rig.set([](LimitSettings &s) { s.limits.move(0, 1); });
         QCOMPARE(rowOf(*view, QStringLiteral("org.example.A")), a);
         QTRY_COMPARE(limitRows(*view).last(), a);
+    }
+
+    // The screen refreshes with the tracker's tick, so a row shows the second just counted;
+    // nothing else moves it.
+    void rowsFollowTheTrackersTick()
+    {
+        LimitsRig rig(nine);
+        rig.useToday({{QStringLiteral("org.example.A"), 600}});
+        rig.set([](LimitSettings &s) { s.limits = {{"org.example.A", "A", 30, false}}; });
+        rig.fakes.workspace.setFront(QStringLiteral("org.example.A"), QStringLiteral("A"));
+        auto view = rig.makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto left = [&] { return child<QLabel>(rowOf(*view, QStringLiteral("org.example.A")), "left")->text(); };
+        QCOMPARE(left(), QStringLiteral("20m left"));
+        rig.tracker->tick(); // the first tick has no interval to count
+        for (int second = 0; second < 60; ++second) {
+            rig.fakes.clock.advance(1);
+            rig.tracker->tick();
+        }
+        QCOMPARE(left(), QStringLiteral("19m left"));
     }
 
     // ---- Bedtime card

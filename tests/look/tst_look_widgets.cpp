@@ -1,4 +1,5 @@
 #include "app/look/Fonts.h"
+#include "app/look/TintLabel.h"
 #include "app/look/Motion.h"
 #include "app/look/Palette.h"
 #include "app/look/Widgets.h"
@@ -312,6 +313,53 @@ private slots:
             QVERIFY2(strongest(tickedBox, accent) >= 4.5, dark ? "dark" : "light");
         }
         Look::apply(false);
+    }
+
+    // A wrapped label's height is measured again whenever what it depends on changed since
+    // the last question, and answers as a label made that way does.
+    void tintLabelHeightFollowsItsText_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"nothing", "text", "font", "width", "margins", "indent", "unwrapped", "rich"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void tintLabelHeightFollowsItsText()
+    {
+        QFETCH(QString, change);
+        const QString text = QStringLiteral("You've used this computer for 4h 20m. 4h 5m of it was during a planned task.");
+        auto make = [&](TintLabel &label) {
+            label.setText(text);
+            label.setWordWrap(true);
+            label.setFont(Fonts::sized(13));
+        };
+        TintLabel label({});
+        make(label);
+        int width = 160;
+        QVERIFY(label.heightForWidth(width) > QFontMetrics(label.font()).height()); // wrapped
+        label.heightForWidth(400);
+        auto apply = [&](TintLabel &l) {
+            if (change == QLatin1String("text"))
+                l.setText(text + text);
+            else if (change == QLatin1String("font"))
+                l.setFont(Fonts::sized(20));
+            else if (change == QLatin1String("margins"))
+                l.setContentsMargins(0, 12, 0, 12);
+            else if (change == QLatin1String("indent"))
+                l.setIndent(40);
+            else if (change == QLatin1String("unwrapped"))
+                l.setWordWrap(false);
+            else if (change == QLatin1String("rich")) {
+                l.setTextFormat(Qt::RichText);
+                l.setText(QStringLiteral("<h1>Big</h1>") + text);
+            }
+        };
+        apply(label);
+        if (change == QLatin1String("width"))
+            width = 90;
+        TintLabel fresh({});
+        make(fresh);
+        apply(fresh);
+        QCOMPARE(label.heightForWidth(width), fresh.heightForWidth(width));
     }
 
     void cappedLabel()

@@ -831,6 +831,40 @@ private slots:
         QCOMPARE(view.planRows(), rows);
     }
 
+    // The closed pane follows no change of the model; opened, it shows what a pane made now
+    // shows.
+    void closedInspectorCatchesUpWhenOpened()
+    {
+        DayOn<ViewRig> rig;
+        DayView &view = rig.show();
+        QVERIFY(view.inspectorPane()->isHidden());
+        const QStringList before = appTexts(view.inspector()->appRows());
+        rig.model->setLive(rig.model->live() + 45);
+        BlockMenu(*rig.model, rig.model->plan().at(5)).item(QStringLiteral("Remove from Plan"))->trigger();
+        QCOMPARE(appTexts(view.inspector()->appRows()), before);
+
+        view.setDetails(true);
+        const DayInspector fresh(*rig.model, rig.fakes.desktopEntries);
+        QVERIFY(appTexts(view.inspector()->appRows()) != before);
+        QCOMPARE(appTexts(view.inspector()->appRows()), appTexts(fresh.appRows()));
+        view.select(rig.model->plan().at(1).id);
+        QCOMPARE(view.inspector()->titleText(), rig.model->plan().at(1).title);
+    }
+
+    // The page's clock is the tracker's tick: each one hands the minute of its moment on.
+    void tickOfTheTrackerMovesThePage()
+    {
+        DayOn<ViewRig> rig;
+        DayView &view = rig.show();
+        const double before = view.now();
+        rig.fakes.clock.setNow(rig.fakes.clock.now().addSecs(90));
+        rig.tracker->tick();
+        QCOMPARE(view.now(), rig.model->nowMinute(rig.fakes.clock.now()));
+        QCOMPARE(view.nowBar()->now(), view.now());
+        QCOMPARE(view.strip()->now(), view.now());
+        QVERIFY(view.now() > before);
+    }
+
     // The clock and the recorded use move parts of the page by fractions of a pixel; what is
     // drawn again for them is always what a painting of the whole page shows.
     void partRepaintsLeaveNothingStale()
