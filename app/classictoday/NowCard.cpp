@@ -303,12 +303,16 @@ void Sky::nextFrame()
 
 QDateTime Sky::frameTime() const
 {
-    return m_frameTime.isValid() && m_moving ? m_frameTime : m_clock.now();
+    // Stopped (nobody can see it), the sky keeps the moment of its last frame: a repaint of
+    // something over it (a second of the countdown) then draws no new sky.
+    return m_frameTime.isValid() ? m_frameTime : m_clock.now();
 }
 
 void Sky::prepare(const QRectF &rect, qreal dpr)
 {
     const QDateTime at = frameTime();
+    if (!m_frameTime.isValid())
+        m_frameTime = at;
     const QSize size = rect.size().toSize();
     // A still sky is the same at every moment.
     const bool sameMoment = m_still ? m_rasterStill : (m_rasterTime == at && !m_rasterStill);
@@ -547,7 +551,9 @@ void Sky::updateFrames()
     if (m_moving)
         return;
     m_moving = true;
+    // Seen again: the sky as it is now at once, then its frames from here.
     m_frameTime = m_clock.now();
+    redraw();
     scheduleFrame(m_frameTime);
 }
 

@@ -295,21 +295,28 @@ private slots:
             card->refresh();
             return countdown->text() != before && countdown->transition()->isRunning();
         };
+        // Unseen, a second of the countdown draws no new sky beneath it either.
+        const auto stillAway = [&] {
+            const QDateTime frame = card->sky().frameTime();
+            const bool slides = nextSecondSlides();
+            QCoreApplication::processEvents();
+            return !slides && card->sky().frameTime() == frame;
+        };
         QVERIFY(nextSecondSlides());
         if (away == QLatin1String("covered")) {
             rig.fakes.screens.setCovered(window.windowHandle(), true);
             QVERIFY(!card->sky().animating());
-            QVERIFY(!nextSecondSlides());
+            QVERIFY(stillAway());
             rig.fakes.screens.setCovered(window.windowHandle(), false);
         } else if (away == QLatin1String("minimised")) {
             window.showMinimized();
             QTRY_VERIFY(!card->sky().animating());
-            QVERIFY(!nextSecondSlides());
+            QVERIFY(stillAway());
             window.showNormal();
         } else {
             window.hide();
             QVERIFY(!card->sky().animating());
-            QVERIFY(!nextSecondSlides());
+            QVERIFY(stillAway());
             window.show();
         }
         QTRY_VERIFY(card->sky().animating());
