@@ -20,17 +20,6 @@ void setAside(const QString &path, const Platform::Clock &clock, Platform::Log &
         log.line(QStringLiteral("The unreadable file %1 could not be set aside: %2").arg(path, moved.error.value_or(QString())));
 }
 
-void setAsideUnreadable(const QString &path, const QString &problem, const Platform::Clock &clock, Platform::Log &log)
-{
-    const Platform::SetAsideResult moved = Platform::setAside(path, clock);
-    if (moved.path)
-        log.line(QStringLiteral("The file %1 could not be read (%2); set aside as %3")
-                     .arg(path, problem, QFileInfo(*moved.path).fileName()));
-    else
-        log.line(QStringLiteral("The file %1 could not be read (%2) and could not be set aside: %3")
-                     .arg(path, problem, moved.error.value_or(QString())));
-}
-
 std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock, Platform::Log &log)
 {
     Platform::DataFile file = Platform::readDataFile(path);
@@ -42,7 +31,13 @@ std::optional<QByteArray> read(const QString &path, const Platform::Clock &clock
     case Platform::DataFile::State::Unreadable:
         break;
     }
-    setAsideUnreadable(path, file.problem, clock, log);
+    const Platform::SetAsideResult moved = Platform::setAside(path, clock);
+    if (moved.path)
+        log.line(QStringLiteral("The file %1 could not be read (%2); set aside as %3")
+                     .arg(path, file.problem, QFileInfo(*moved.path).fileName()));
+    else
+        log.line(QStringLiteral("The file %1 could not be read (%2) and could not be set aside: %3")
+                     .arg(path, file.problem, moved.error.value_or(QString())));
     return std::nullopt;
 }
 

@@ -91,12 +91,7 @@ void Tracker::load()
     if (!m_loading)
         return;
     m_loading = false;
-    adopt(Tracking::UsageStore::load(m_file, m_services.clock, m_services.log));
-}
-
-void Tracker::adopt(Tracking::UsageStore store)
-{
-    m_store = std::move(store);
+    m_store = Tracking::UsageStore::load(m_file, m_services.clock, m_services.log);
     const bool changed = !(m_snapshot == m_store);
     m_snapshot = m_store;
     followSpans(m_snapshot.spans, m_store.spans); // a list of its own, see followSpans()
@@ -113,8 +108,7 @@ bool Tracker::isUncounted(const QString &id)
 
 void Tracker::setSnapshot(const Tracking::UsageStore &snapshot)
 {
-    if (m_loading)
-        load();
+    load();
     if (&snapshot == &m_store) {
         publish();
         return;
@@ -221,8 +215,7 @@ void Tracker::tick()
 {
     // Counting starts once the record is in; a tick that comes first waits for it, so that
     // nothing is lost and nothing counted twice.
-    if (m_loading)
-        load();
+    load();
     const Tracking::Instant now = Tracking::Instant::fromDateTime(m_services.clock.now());
     const double uptime = m_services.clock.uptime();
     const double elapsed = uptime - m_lastUptime;
@@ -307,8 +300,7 @@ void Tracker::publish()
 void Tracker::save()
 {
     // Never an empty record over the file that is still being read.
-    if (m_loading)
-        load();
+    load();
     publish();
     if (const std::optional<QString> error = m_writer.save(m_store, m_file))
         m_services.log.line(QStringLiteral("Screen time could not be saved: ") + *error);

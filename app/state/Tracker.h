@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Services.h"
-#include "tracking/JsonFile.h"
 #include "tracking/UsageFile.h"
 #include "tracking/UsageStore.h"
 
@@ -71,8 +70,7 @@ public:
     // The live record; the limits check reads today's seconds from it.
     const Tracking::UsageStore &store() const
     {
-        if (m_loading)
-            const_cast<Tracker *>(this)->load();
+        const_cast<Tracker *>(this)->load();
         return m_store;
     }
     // The application in front. Within a tick it is looked up once, and the limits check and
@@ -106,7 +104,6 @@ signals:
     void pausedChanged(bool paused);
 
 private:
-    void adopt(Tracking::UsageStore store);
     void runCheck(Tracking::Instant now);
     bool userAway(double uptime);
     // Assigns the live store to the snapshot, comparing and copying only the days changed since.

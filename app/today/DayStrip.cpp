@@ -420,12 +420,8 @@ void StripLanes::setNow(double now)
     // The axis follows the clock past its ends; the plan and the use it also spans come with
     // their own signals, so the use at hand serves.
     const auto range = m_model.dayRange(m_actual, now);
-    if (range.first != m_first || range.second != m_last) {
-        m_first = range.first;
-        m_last = range.second;
-        placeBars();
-        update();
-        m_overlay->update();
+    if (range != qMakePair(m_first, m_last)) {
+        setRange(range);
         return;
     }
     // Only the strips under the old and the new line are drawn again.
@@ -433,6 +429,15 @@ void StripLanes::setNow(double now)
     const QRect line = NowLayer::lineAt(nowX()).toAlignedRect();
     if (old != line)
         m_overlay->update(QRegion(old) + line);
+}
+
+void StripLanes::setRange(const QPair<double, double> &range)
+{
+    m_first = range.first;
+    m_last = range.second;
+    placeBars();
+    update();
+    m_overlay->update();
 }
 
 void StripLanes::setSelected(const std::optional<QUuid> &selected)
@@ -447,12 +452,7 @@ void StripLanes::refresh(const QList<ActualBlock> &actual)
     syncBars();
     m_actual = actual;
     m_used = mergedActual(actual);
-    const auto range = m_model.dayRange();
-    m_first = range.first;
-    m_last = range.second;
-    placeBars();
-    update();
-    m_overlay->update();
+    setRange(m_model.dayRange());
 }
 
 void StripLanes::refreshUse(const QList<ActualBlock> &actual)
@@ -461,12 +461,8 @@ void StripLanes::refreshUse(const QList<ActualBlock> &actual)
     m_actual = actual;
     m_used = mergedActual(actual);
     const auto range = m_model.dayRange();
-    if (range.first != m_first || range.second != m_last) {
-        m_first = range.first;
-        m_last = range.second;
-        placeBars();
-        update();
-        m_overlay->update();
+    if (range != qMakePair(m_first, m_last)) {
+        setRange(range);
         return;
     }
     // The axis stays: only the use bars that grew, came or went are drawn again (the last one

@@ -144,6 +144,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The axis from range.first to range.second minutes, every bar placed on it and drawn again.
+    void setRange(const QPair<double, double> &range);
     void placeBars();
     void placeBar(QAbstractButton *bar);
     void placeTitles();
