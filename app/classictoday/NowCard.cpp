@@ -9,6 +9,7 @@
 #include "app/look/Palette.h"
 #include "app/look/Symbols.h"
 #include "app/look/Widgets.h"
+#include "app/shared/SecondClock.h"
 #include "app/shared/ViewSupport.h"
 #include "app/state/AccountStore.h"
 #include "app/state/Limits.h"
@@ -734,8 +735,6 @@ NowCard::NowCard(Model &model, const Platform::Services &services, bool compact,
     buttons->addWidget(m_appLine);
     stack->addLayout(buttons);
 
-    m_clock.setInterval(1000);
-    connect(&m_clock, &QTimer::timeout, this, &NowCard::refresh);
     connect(&model, &Model::planChanged, this, &NowCard::refresh);
     connect(&model, &Model::tasksChanged, this, &NowCard::refresh);
     connect(&model, &Model::liveChanged, this, &NowCard::refresh);
@@ -849,13 +848,16 @@ void NowCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
-    m_clock.start();
+    if (!m_beat) {
+        m_beat = new SecondClock(m_model.tracker(), this);
+        connect(m_beat, &SecondClock::beat, this, &NowCard::refresh);
+    }
 }
 
 void NowCard::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_clock.stop();
+    delete m_beat;
 }
 
 void NowCard::changeEvent(QEvent *event)

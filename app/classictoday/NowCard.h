@@ -27,6 +27,7 @@ namespace Plenwick {
 
 class AppIcon;
 class Model;
+class SecondClock;
 struct PlanBlock;
 
 // The whole seconds left (the ceiling of minutesLeft × 60) as "%02d:%02d" below an hour and as
@@ -195,7 +196,8 @@ private:
     const bool m_compact;
     Sky *m_sky = nullptr;
     QWidget *m_interior = nullptr; // the sky where the card is square, see SkyInterior
-    QTimer m_clock;
+    // While shown: the once-a-second refresh, on the tracker's own tick.
+    QPointer<SecondClock> m_beat;
     QWidget *m_headlineText = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
